@@ -1,0 +1,36 @@
+#include "core/Unicode.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane::core::unicode;
+
+TEST(Unicode, GraphemesCountUserPerceivedCharacters) {
+    EXPECT_EQ(graphemeCount(""), 0u);
+    EXPECT_EQ(graphemeCount("e\xCC\x81"), 1u);                     // e + combining acute
+    EXPECT_EQ(graphemeCount("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"), 1u); // thumbs up + skin tone
+    EXPECT_EQ(graphemeCount("\r\n"), 1u);
+    EXPECT_EQ(graphemeCount("한국어"), 3u);
+    EXPECT_EQ(graphemePrefix("abcdef", 3), "abc");
+    EXPECT_EQ(graphemePrefix("ab", 5), "ab");
+}
+
+TEST(Unicode, CanonicalEquivalenceAndFolding) {
+    EXPECT_TRUE(canonicallyEqual("caf\xC3\xA9", "cafe\xCC\x81"));
+    EXPECT_FALSE(canonicallyEqual("cafe", "caf\xC3\xA9"));
+    EXPECT_TRUE(containsFolded("Résumé Draft", "resume"));
+    EXPECT_TRUE(containsFolded("ＲＥＰＯＲＴ 2024", "report")); // full-width letters
+    EXPECT_TRUE(containsFolded("Report", ""));
+    EXPECT_FALSE(containsFolded("Report", "port2"));
+}
+
+TEST(Unicode, CharacterClasses) {
+    EXPECT_TRUE(isControl(U'\t'));
+    EXPECT_TRUE(isFormat(U'\u200B'));
+    EXPECT_FALSE(isFormat(U'a'));
+    EXPECT_TRUE(isSpaceSeparator(U'\u3000'));
+    EXPECT_TRUE(isWhiteSpace(U'\n'));
+    EXPECT_TRUE(isNumeric(U'٣'));
+    EXPECT_TRUE(isNumeric(U'½'));
+    EXPECT_FALSE(isNumeric(U'x'));
+    EXPECT_EQ(utf8(scalars("a\xFF" "b")), "a\xEF\xBF\xBD" "b");
+}

@@ -1,0 +1,28 @@
+#include "core/Modifier.h"
+
+namespace corvane::core {
+
+std::string toString(Modifier m) {
+    switch (m) {
+    case Modifier::control:
+        return "control";
+    case Modifier::option:
+        return "option";
+    case Modifier::command:
+        return "command";
+    case Modifier::shift:
+        return "shift";
+    }
+    return "control";
+}
+
+std::optional<Modifier> modifierFromString(std::string_view text) {
+    for (Modifier m : allModifiers) {
+        if (toString(m) == text) {
+            return m;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace corvane::core

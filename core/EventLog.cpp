@@ -114,7 +114,8 @@ std::chrono::system_clock::time_point now() {
     if (clock.now) {
         return clock.now();
     }
-    return std::chrono::system_clock::now(); // LOG-CLOCK: replace with platform wall clock
+    // Interim until the platform layer offers its wall clock, which then takes this place.
+    return std::chrono::system_clock::now();
 }
 
 AppendHandle* cachedHandle(bool full) {

@@ -27,7 +27,7 @@ TEST(EventLogText, EscapesControlAndFormatCharacters) {
     };
     const Case cases[] = {
         {"plain 한국어 text", "plain 한국어 text"},
-        {"a\tb\nc\rd", "a\\tb\\nc\\rd"},
+        {"a\tb\nc\rd", R"(a\tb\nc\rd)"},
         {"esc\x1B[0m", "esc\\u{1B}[0m"},
         {"zero\u200Bwidth", "zero\\u{200B}width"},
         {"\u202Eevil", "\\u{202E}evil"},

@@ -52,14 +52,15 @@ public:
     virtual void cgPostEvent(cg::TapLocation location, const cg::Event& event) = 0;
     virtual corvane::core::Point cgPointerLocation() = 0;
     virtual std::uint32_t cgPressedMouseButtons() = 0;
-    virtual std::shared_ptr<cg::EventTap> cgCreateEventTap(cg::TapLocation location, cg::TapPlacement placement,
-                                                           cg::TapOptions options, cg::EventMask mask,
-                                                           cg::TapCallback callback) = 0;
+    virtual std::shared_ptr<cg::EventTap> cgCreateEventTap(cg::TapLocation location,
+                                                           cg::TapPlacement placement, cg::TapOptions options,
+                                                           cg::EventMask mask, cg::TapCallback callback) = 0;
 
     // This application's own windows (platform/cg/OwnWindows.h).
     virtual cg::WindowNumber cgCreateWindow(cg::WindowLevel level, const corvane::core::Rect& frame) = 0;
     virtual void cgDestroyWindow(cg::WindowNumber window) = 0;
-    virtual void cgOrderWindow(cg::WindowNumber window, cg::WindowOrder order, cg::WindowNumber relativeTo) = 0;
+    virtual void cgOrderWindow(cg::WindowNumber window, cg::WindowOrder order,
+                               cg::WindowNumber relativeTo) = 0;
     virtual void cgOrderFrontRegardless(cg::WindowNumber window) = 0;
     virtual void cgOrderOut(cg::WindowNumber window) = 0;
     virtual void cgSetWindowLevel(cg::WindowNumber window, cg::WindowLevel level) = 0;
@@ -77,16 +78,18 @@ public:
     virtual void wsLaunchApplication(std::string_view bundleID, workspace::LaunchCompletion completion) = 0;
     virtual void wsOpenDocument(std::string_view path, std::string_view bundleID,
                                 workspace::LaunchCompletion completion) = 0;
-    virtual workspace::ObserverToken wsAddObserver(workspace::Notification name,
-                                                   std::function<void(const workspace::NotificationInfo&)> callback) = 0;
-    virtual workspace::ObserverToken wsAddDistributedObserver(std::string name,
-                                                              std::function<void(const std::string&)> callback) = 0;
+    virtual workspace::ObserverToken
+    wsAddObserver(workspace::Notification name,
+                  std::function<void(const workspace::NotificationInfo&)> callback) = 0;
+    virtual workspace::ObserverToken
+    wsAddDistributedObserver(std::string name, std::function<void(const std::string&)> callback) = 0;
     virtual void wsPostDistributedNotification(std::string_view name) = 0;
     virtual void wsRemoveObserver(workspace::ObserverToken token) = 0;
     virtual workspace::MonitorToken wsAddGlobalMonitor(cg::EventMask mask,
                                                        std::function<void(const cg::Event&)> handler) = 0;
     virtual workspace::MonitorToken
-    wsAddLocalMonitor(cg::EventMask mask, std::function<std::optional<cg::Event>(const cg::Event&)> handler) = 0;
+    wsAddLocalMonitor(cg::EventMask mask,
+                      std::function<std::optional<cg::Event>(const cg::Event&)> handler) = 0;
     virtual void wsRemoveMonitor(workspace::MonitorToken token) = 0;
     virtual std::vector<workspace::Screen> wsScreens() = 0;
     virtual std::optional<cf::Value> wsPreference(std::string_view key) = 0;

@@ -15,9 +15,9 @@ namespace platform::ax {
 using Error = std::int32_t;
 
 inline constexpr Error success = 0;
-inline constexpr Error failure = -25200;              // an ordinary failure of this one call
-inline constexpr Error illegalArgument = -25201;      // e.g. a value of the wrong type for the attribute
-inline constexpr Error invalidElement = -25202;       // the element is gone
+inline constexpr Error failure = -25200;         // an ordinary failure of this one call
+inline constexpr Error illegalArgument = -25201; // e.g. a value of the wrong type for the attribute
+inline constexpr Error invalidElement = -25202;  // the element is gone
 inline constexpr Error invalidObserver = -25203;
 inline constexpr Error cannotComplete = -25204;       // the application did not answer in time
 inline constexpr Error attributeUnsupported = -25205; // the element has no such attribute

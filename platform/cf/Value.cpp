@@ -13,17 +13,28 @@ using corvane::core::Size;
 
 std::string_view toString(Type type) {
     switch (type) {
-    case Type::null: return "null";
-    case Type::boolean: return "boolean";
-    case Type::integer: return "integer";
-    case Type::real: return "real";
-    case Type::string: return "string";
-    case Type::array: return "array";
-    case Type::dictionary: return "dictionary";
-    case Type::element: return "element";
-    case Type::point: return "point";
-    case Type::size: return "size";
-    case Type::rect: return "rect";
+    case Type::null:
+        return "null";
+    case Type::boolean:
+        return "boolean";
+    case Type::integer:
+        return "integer";
+    case Type::real:
+        return "real";
+    case Type::string:
+        return "string";
+    case Type::array:
+        return "array";
+    case Type::dictionary:
+        return "dictionary";
+    case Type::element:
+        return "element";
+    case Type::point:
+        return "point";
+    case Type::size:
+        return "size";
+    case Type::rect:
+        return "rect";
     }
     return "?";
 }
@@ -66,8 +77,12 @@ template <class T> std::optional<T> narrowed(std::optional<std::int64_t> v) {
 }
 } // namespace
 
-std::optional<std::int32_t> Value::asInt32() const { return narrowed<std::int32_t>(asInt()); }
-std::optional<std::uint32_t> Value::asUInt32() const { return narrowed<std::uint32_t>(asInt()); }
+std::optional<std::int32_t> Value::asInt32() const {
+    return narrowed<std::int32_t>(asInt());
+}
+std::optional<std::uint32_t> Value::asUInt32() const {
+    return narrowed<std::uint32_t>(asInt());
+}
 
 std::optional<std::uint64_t> Value::asUInt64() const {
     auto v = asInt();
@@ -159,10 +174,8 @@ bool operator==(const Value& a, const Value& b) {
 }
 
 Value dictionaryFromRect(const Rect& rect) {
-    return Dictionary{{"X", rect.origin.x},
-                      {"Y", rect.origin.y},
-                      {"Width", rect.size.width},
-                      {"Height", rect.size.height}};
+    return Dictionary{
+        {"X", rect.origin.x}, {"Y", rect.origin.y}, {"Width", rect.size.width}, {"Height", rect.size.height}};
 }
 
 std::optional<Rect> rectFromDictionary(const Value& value) {
@@ -183,11 +196,21 @@ std::optional<Rect> rectFromDictionary(const Value& value) {
 namespace {
 void describeInto(std::ostream& os, const Value& v) {
     switch (v.type()) {
-    case Type::null: os << "null"; break;
-    case Type::boolean: os << (*v.asBool() ? "true" : "false"); break;
-    case Type::integer: os << *v.asInt(); break;
-    case Type::real: os << *v.asDouble(); break;
-    case Type::string: os << '"' << *v.asString() << '"'; break;
+    case Type::null:
+        os << "null";
+        break;
+    case Type::boolean:
+        os << (*v.asBool() ? "true" : "false");
+        break;
+    case Type::integer:
+        os << *v.asInt();
+        break;
+    case Type::real:
+        os << *v.asDouble();
+        break;
+    case Type::string:
+        os << '"' << *v.asString() << '"';
+        break;
     case Type::array: {
         os << '[';
         bool first = true;
@@ -215,11 +238,16 @@ void describeInto(std::ostream& os, const Value& v) {
         os << "element(" << static_cast<int>(e.kind) << ", pid " << e.pid << ", " << e.token << ')';
         break;
     }
-    case Type::point: os << "point(" << v.asPoint()->x << ", " << v.asPoint()->y << ')'; break;
-    case Type::size: os << "size(" << v.asSize()->width << ", " << v.asSize()->height << ')'; break;
+    case Type::point:
+        os << "point(" << v.asPoint()->x << ", " << v.asPoint()->y << ')';
+        break;
+    case Type::size:
+        os << "size(" << v.asSize()->width << ", " << v.asSize()->height << ')';
+        break;
     case Type::rect: {
         auto r = *v.asRect();
-        os << "rect(" << r.origin.x << ", " << r.origin.y << ", " << r.size.width << ", " << r.size.height << ')';
+        os << "rect(" << r.origin.x << ", " << r.origin.y << ", " << r.size.width << ", " << r.size.height
+           << ')';
         break;
     }
     }

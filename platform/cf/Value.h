@@ -32,10 +32,8 @@ public:
     Value(std::nullptr_t) {}
     Value(bool b) : data_(b) {}
     template <std::integral I>
-        requires(!std::same_as<I, bool>)
-    Value(I i) : data_(static_cast<std::int64_t>(i)) {}
-    template <std::floating_point F>
-    Value(F d) : data_(static_cast<double>(d)) {}
+    requires(!std::same_as<I, bool>) Value(I i) : data_(static_cast<std::int64_t>(i)) {}
+    template <std::floating_point F> Value(F d) : data_(static_cast<double>(d)) {}
     Value(std::string s) : data_(std::move(s)) {}
     Value(std::string_view s) : data_(std::string(s)) {}
     Value(const char* s) : data_(std::string(s)) {}

@@ -31,7 +31,9 @@ inline constexpr EventType tapDisabledByUserInput = 0xFFFFFFFF;
 
 // Bit n stands for event type n; types of 64 and above have no bit.
 using EventMask = std::uint64_t;
-constexpr EventMask maskBit(EventType type) { return type < 64 ? EventMask{1} << type : 0; }
+constexpr EventMask maskBit(EventType type) {
+    return type < 64 ? EventMask{1} << type : 0;
+}
 
 using EventFlags = std::uint64_t;
 inline constexpr EventFlags flagCapsLock = 0x10000;

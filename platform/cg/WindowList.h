@@ -27,7 +27,7 @@ inline constexpr std::string_view windowNumberKey = "kCGWindowNumber";     // in
 inline constexpr std::string_view windowOwnerPIDKey = "kCGWindowOwnerPID"; // integer
 inline constexpr std::string_view windowLayerKey = "kCGWindowLayer";       // integer, 0 for document windows
 inline constexpr std::string_view windowAlphaKey = "kCGWindowAlpha";       // real, 0 to 1
-inline constexpr std::string_view windowBoundsKey = "kCGWindowBounds";     // dictionary, cf::rectFromDictionary
+inline constexpr std::string_view windowBoundsKey = "kCGWindowBounds"; // dictionary, cf::rectFromDictionary
 inline constexpr std::string_view windowIsOnscreenKey = "kCGWindowIsOnscreen"; // boolean, only when on screen
 inline constexpr std::string_view windowOwnerNameKey = "kCGWindowOwnerName";   // string
 

@@ -22,7 +22,9 @@ std::string uuidFor(cg::DisplayId id) {
 
 } // namespace
 
-std::shared_ptr<Desktop> Desktop::virtualTime() { return virtualTime(Options{}); }
+std::shared_ptr<Desktop> Desktop::virtualTime() {
+    return virtualTime(Options{});
+}
 
 std::shared_ptr<Desktop> Desktop::virtualTime(Options options) {
     auto clock = std::make_shared<VirtualScheduler>();
@@ -45,7 +47,8 @@ Desktop::Desktop(Options options) : state_(std::make_unique<DesktopState>()) {
     state_->options = options;
     state_->trusted = options.trusted;
     SimApp own;
-    own.spec = {options.ownPid, options.ownBundleID, options.ownName, workspace::ActivationPolicy::accessory, {}, {}};
+    own.spec = {
+        options.ownPid, options.ownBundleID, options.ownName, workspace::ActivationPolicy::accessory, {}, {}};
     state_->apps[options.ownPid] = own;
     state_->privateNames = {"CGSMainConnectionID", "SLSCopyManagedDisplaySpaces", "SLSCopySpacesForWindows",
                             "CGSMoveWindow"};
@@ -91,7 +94,9 @@ void Desktop::runUntilIdle() {
     }
 }
 
-std::uint64_t Desktop::nowNanos() const { return platform::scheduler().uptimeNanos(); }
+std::uint64_t Desktop::nowNanos() const {
+    return platform::scheduler().uptimeNanos();
+}
 
 void Desktop::after(Nanos delay, std::function<void()> fn) {
     effectAt(nowNanos() + static_cast<std::uint64_t>(std::max(delay, Nanos{0}).count()), std::move(fn));
@@ -105,8 +110,9 @@ cg::DisplayId Desktop::addDisplay(DisplaySpec spec) {
         SimDisplay d;
         d.id = id = s.nextDisplay++;
         d.frame = spec.frame;
-        d.visible = spec.visibleFrame.value_or(Rect{spec.frame.origin.x, spec.frame.origin.y + menuBarHeight,
-                                                    spec.frame.size.width, spec.frame.size.height - menuBarHeight});
+        d.visible =
+            spec.visibleFrame.value_or(Rect{spec.frame.origin.x, spec.frame.origin.y + menuBarHeight,
+                                            spec.frame.size.width, spec.frame.size.height - menuBarHeight});
         d.scale = spec.scale;
         d.name = spec.name;
         d.uuid = spec.uuid.value_or(uuidFor(d.id));
@@ -134,8 +140,8 @@ void Desktop::setDisplayFrame(cg::DisplayId display, Rect frame, std::optional<R
     withState([&](DesktopState& s) {
         if (SimDisplay* d = s.display(display)) {
             d->frame = frame;
-            d->visible = visible.value_or(
-                Rect{frame.origin.x, frame.origin.y + menuBarHeight, frame.size.width, frame.size.height - menuBarHeight});
+            d->visible = visible.value_or(Rect{frame.origin.x, frame.origin.y + menuBarHeight,
+                                               frame.size.width, frame.size.height - menuBarHeight});
             s.postWorkspace(workspace::Notification::screenParametersDidChange);
         }
     });
@@ -352,7 +358,8 @@ void Desktop::enterFullScreen(cg::WindowNumber number) {
 }
 
 void Desktop::exitFullScreen(cg::WindowNumber number) {
-    withState([&](DesktopState& s) { onWindow(s, number, [&](SimWindow& w) { s.setFullScreen(w, false); }); });
+    withState(
+        [&](DesktopState& s) { onWindow(s, number, [&](SimWindow& w) { s.setFullScreen(w, false); }); });
 }
 
 void Desktop::moveToSpace(cg::WindowNumber number, SpaceId space) {
@@ -386,8 +393,10 @@ void Desktop::overrideAttribute(const ax::ElementRef& element, const std::string
     });
 }
 
-void Desktop::overrideWindowNumber(cg::WindowNumber number, std::optional<std::pair<ax::Error, std::uint32_t>> answer) {
-    withState([&](DesktopState& s) { onWindow(s, number, [&](SimWindow& w) { w.numberOverride = answer; }); });
+void Desktop::overrideWindowNumber(cg::WindowNumber number,
+                                   std::optional<std::pair<ax::Error, std::uint32_t>> answer) {
+    withState(
+        [&](DesktopState& s) { onWindow(s, number, [&](SimWindow& w) { w.numberOverride = answer; }); });
 }
 
 // Workspace facts.

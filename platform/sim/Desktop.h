@@ -135,7 +135,8 @@ public:
     // Displays and Spaces. The first display is the main one.
     cg::DisplayId addDisplay(DisplaySpec spec);
     void removeDisplay(cg::DisplayId display);
-    void setDisplayFrame(cg::DisplayId display, corvane::core::Rect frame, std::optional<corvane::core::Rect> visible);
+    void setDisplayFrame(cg::DisplayId display, corvane::core::Rect frame,
+                         std::optional<corvane::core::Rect> visible);
     SpaceId addSpace(cg::DisplayId display);
     std::vector<SpaceId> spaces(cg::DisplayId display) const;
     std::optional<SpaceId> currentSpace(cg::DisplayId display) const;
@@ -196,9 +197,11 @@ public:
     // The window server does not answer window-list and description requests (nullopt).
     void setWindowListFails(bool fails);
     // Reads of `attribute` on `element` answer `result` instead of the real value; nullopt clears.
-    void overrideAttribute(const ax::ElementRef& element, const std::string& attribute, std::optional<ax::Result> result);
+    void overrideAttribute(const ax::ElementRef& element, const std::string& attribute,
+                           std::optional<ax::Result> result);
     // windowNumber() of the window's element answers this instead; nullopt clears.
-    void overrideWindowNumber(cg::WindowNumber number, std::optional<std::pair<ax::Error, std::uint32_t>> answer);
+    void overrideWindowNumber(cg::WindowNumber number,
+                              std::optional<std::pair<ax::Error, std::uint32_t>> answer);
 
     // Input, routed to event taps (active taps may swallow), monitors and the window under the pointer.
     void mouseMove(corvane::core::Point to);
@@ -272,16 +275,18 @@ public:
     void wsLaunchApplication(std::string_view bundleID, workspace::LaunchCompletion completion) override;
     void wsOpenDocument(std::string_view path, std::string_view bundleID,
                         workspace::LaunchCompletion completion) override;
-    workspace::ObserverToken wsAddObserver(workspace::Notification name,
-                                           std::function<void(const workspace::NotificationInfo&)> callback) override;
-    workspace::ObserverToken wsAddDistributedObserver(std::string name,
-                                                      std::function<void(const std::string&)> callback) override;
+    workspace::ObserverToken
+    wsAddObserver(workspace::Notification name,
+                  std::function<void(const workspace::NotificationInfo&)> callback) override;
+    workspace::ObserverToken
+    wsAddDistributedObserver(std::string name, std::function<void(const std::string&)> callback) override;
     void wsPostDistributedNotification(std::string_view name) override;
     void wsRemoveObserver(workspace::ObserverToken token) override;
     workspace::MonitorToken wsAddGlobalMonitor(cg::EventMask mask,
                                                std::function<void(const cg::Event&)> handler) override;
     workspace::MonitorToken
-    wsAddLocalMonitor(cg::EventMask mask, std::function<std::optional<cg::Event>(const cg::Event&)> handler) override;
+    wsAddLocalMonitor(cg::EventMask mask,
+                      std::function<std::optional<cg::Event>(const cg::Event&)> handler) override;
     void wsRemoveMonitor(workspace::MonitorToken token) override;
     std::vector<workspace::Screen> wsScreens() override;
     std::optional<cf::Value> wsPreference(std::string_view key) override;
@@ -300,7 +305,8 @@ private:
     void effectAt(std::uint64_t deadline, std::function<void()> fn);
     // Waits as an application that is hung or slow would; the error the call fails with, if any.
     ax::Error answerGate(const ax::ElementRef& element);
-    void deliverObserverNotification(std::uint64_t observer, const ax::ElementRef& element, const std::string& name);
+    void deliverObserverNotification(std::uint64_t observer, const ax::ElementRef& element,
+                                     const std::string& name);
     void deliverWorkspaceNotification(std::uint64_t observer, const workspace::NotificationInfo& info);
     void deliverMonitorEvent(std::uint64_t monitor, const cg::Event& event);
     // Input from the devices: pointer state first, then the taps, then windows and monitors.

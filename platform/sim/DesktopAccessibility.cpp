@@ -14,8 +14,12 @@ namespace {
 
 enum Button : int { closeButton = 1, fullScreenButton = 2, zoomButton = 3 };
 
-ax::Result ok(cf::Value v) { return {ax::success, std::move(v)}; }
-ax::Result fail(ax::Error e) { return {e, {}}; }
+ax::Result ok(cf::Value v) {
+    return {ax::success, std::move(v)};
+}
+ax::Result fail(ax::Error e) {
+    return {e, {}};
+}
 
 SimWindow* windowOf(DesktopState& s, const ElementRef& e) {
     const cg::WindowNumber number =
@@ -26,10 +30,14 @@ SimWindow* windowOf(DesktopState& s, const ElementRef& e) {
 
 bool hasButton(const SimWindow& w, int button) {
     switch (button) {
-    case closeButton: return w.closeButton;
-    case fullScreenButton: return w.fullScreenButton;
-    case zoomButton: return w.zoomButton;
-    default: return false;
+    case closeButton:
+        return w.closeButton;
+    case fullScreenButton:
+        return w.fullScreenButton;
+    case zoomButton:
+        return w.zoomButton;
+    default:
+        return false;
     }
 }
 
@@ -80,7 +88,8 @@ ax::Result readApplication(DesktopState& s, const ElementRef& e, std::string_vie
         return ok(a->hidden);
     }
     if (name == "AXEnhancedUserInterface") {
-        return a->spec.enhancedUserInterface ? ok(*a->spec.enhancedUserInterface) : fail(ax::attributeUnsupported);
+        return a->spec.enhancedUserInterface ? ok(*a->spec.enhancedUserInterface)
+                                             : fail(ax::attributeUnsupported);
     }
     return fail(ax::attributeUnsupported);
 }
@@ -90,7 +99,9 @@ ax::Result readWindow(DesktopState& s, const ElementRef& e, std::string_view nam
     if (!w) {
         return fail(ax::invalidElement);
     }
-    auto button = [&](int which) { return hasButton(*w, which) ? ok(s.buttonElement(*w, which)) : fail(ax::noValue); };
+    auto button = [&](int which) {
+        return hasButton(*w, which) ? ok(s.buttonElement(*w, which)) : fail(ax::noValue);
+    };
     if (name == "AXRole") {
         return ok("AXWindow");
     }
@@ -146,7 +157,9 @@ ax::Result readButton(DesktopState& s, const ElementRef& e, std::string_view nam
         return ok("AXButton");
     }
     if (name == "AXSubrole") {
-        return ok(which == closeButton ? "AXCloseButton" : which == zoomButton ? "AXZoomButton" : "AXFullScreenButton");
+        return ok(which == closeButton  ? "AXCloseButton"
+                  : which == zoomButton ? "AXZoomButton"
+                                        : "AXFullScreenButton");
     }
     if (name == "AXEnabled") {
         return ok(which == zoomButton ? w->zoomEnabled : true);
@@ -166,16 +179,22 @@ ax::Result readAttribute(DesktopState& s, const ElementRef& e, std::string_view 
         }
     }
     switch (e.kind) {
-    case ElementKind::systemWide: return readSystemWide(s, name);
-    case ElementKind::application: return readApplication(s, e, name);
-    case ElementKind::window: return readWindow(s, e, name);
-    case ElementKind::button: return readButton(s, e, name);
-    case ElementKind::other: break;
+    case ElementKind::systemWide:
+        return readSystemWide(s, name);
+    case ElementKind::application:
+        return readApplication(s, e, name);
+    case ElementKind::window:
+        return readWindow(s, e, name);
+    case ElementKind::button:
+        return readButton(s, e, name);
+    case ElementKind::other:
+        break;
     }
     return fail(ax::invalidElement);
 }
 
-ax::Error writeApplication(DesktopState& s, const ElementRef& e, std::string_view name, const cf::Value& value) {
+ax::Error writeApplication(DesktopState& s, const ElementRef& e, std::string_view name,
+                           const cf::Value& value) {
     SimApp* a = s.app(e.pid);
     if (!a || a->terminated) {
         return ax::invalidElement;
@@ -266,8 +285,12 @@ ax::Error press(DesktopState& s, const ElementRef& e) {
         return ax::invalidElement;
     }
     switch (which) {
-    case closeButton: s.destroy(w->number); return ax::success;
-    case fullScreenButton: s.setFullScreen(*w, !w->fullScreen); return ax::success;
+    case closeButton:
+        s.destroy(w->number);
+        return ax::success;
+    case fullScreenButton:
+        s.setFullScreen(*w, !w->fullScreen);
+        return ax::success;
     case zoomButton:
         if (!w->zoomEnabled || w->fullScreen) {
             return ax::failure;
@@ -276,7 +299,8 @@ ax::Error press(DesktopState& s, const ElementRef& e) {
             s.setFrameNow(*w, d->visible);
         }
         return ax::success;
-    default: return ax::actionUnsupported;
+    default:
+        return ax::actionUnsupported;
     }
 }
 
@@ -325,7 +349,8 @@ public:
         }
         ax::Error result = ax::success;
         desk->withState([&](DesktopState& s) {
-            if (!s.observers[id_].registrations.erase({DesktopState::key(element), std::string(notification)})) {
+            if (!s.observers[id_].registrations.erase(
+                    {DesktopState::key(element), std::string(notification)})) {
                 result = ax::notificationNotRegistered;
             }
         });
@@ -369,7 +394,8 @@ ax::Error Desktop::answerGate(const ElementRef& element) {
         if (!a || a->terminated) {
             return ax::cannotComplete;
         }
-        const auto timeout = std::chrono::duration_cast<Nanos>(std::chrono::duration<double>(s.messagingTimeout(element)));
+        const auto timeout =
+            std::chrono::duration_cast<Nanos>(std::chrono::duration<double>(s.messagingTimeout(element)));
         if (a->hung || a->slow > timeout) {
             wait = timeout;
             error = ax::cannotComplete;
@@ -383,8 +409,12 @@ ax::Error Desktop::answerGate(const ElementRef& element) {
     return error;
 }
 
-ElementRef Desktop::axApplication(Pid pid) { return {ElementKind::application, pid, 0}; }
-ElementRef Desktop::axSystemWide() { return {ElementKind::systemWide, 0, 0}; }
+ElementRef Desktop::axApplication(Pid pid) {
+    return {ElementKind::application, pid, 0};
+}
+ElementRef Desktop::axSystemWide() {
+    return {ElementKind::systemWide, 0, 0};
+}
 
 ax::Result Desktop::axCopyAttribute(const ElementRef& element, std::string_view attribute) {
     if (ax::Error gate = answerGate(element)) {
@@ -395,21 +425,29 @@ ax::Result Desktop::axCopyAttribute(const ElementRef& element, std::string_view 
     return result;
 }
 
-ax::Error Desktop::axSetAttribute(const ElementRef& element, std::string_view attribute, const cf::Value& value) {
+ax::Error Desktop::axSetAttribute(const ElementRef& element, std::string_view attribute,
+                                  const cf::Value& value) {
     if (ax::Error gate = answerGate(element)) {
         return gate;
     }
     ax::Error result = ax::attributeUnsupported;
     withState([&](DesktopState& s) {
         switch (element.kind) {
-        case ElementKind::application: result = writeApplication(s, element, attribute, value); break;
-        case ElementKind::window: result = writeWindow(s, element, attribute, value); break;
+        case ElementKind::application:
+            result = writeApplication(s, element, attribute, value);
+            break;
+        case ElementKind::window:
+            result = writeWindow(s, element, attribute, value);
+            break;
         case ElementKind::button:
             result = readButton(s, element, "AXRole").error == ax::invalidElement ? ax::invalidElement
                                                                                   : ax::attributeUnsupported;
             break;
-        case ElementKind::systemWide: break;
-        case ElementKind::other: result = ax::invalidElement; break;
+        case ElementKind::systemWide:
+            break;
+        case ElementKind::other:
+            result = ax::invalidElement;
+            break;
         }
     });
     return result;
@@ -497,7 +535,8 @@ ax::ObserverResult Desktop::axCreateObserver(Pid pid, ax::ObserverCallback callb
     return {ax::success, observer};
 }
 
-void Desktop::deliverObserverNotification(std::uint64_t observer, const ElementRef& element, const std::string& name) {
+void Desktop::deliverObserverNotification(std::uint64_t observer, const ElementRef& element,
+                                          const std::string& name) {
     std::shared_ptr<void> target;
     {
         std::lock_guard held(lock_);

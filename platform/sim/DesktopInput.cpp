@@ -27,14 +27,17 @@ void DesktopState::deliverInput(const cg::Event& event) {
             SimWindow& w = windows.at(*target);
             activate(w.pid);
             raise(w.number);
-            if (!w.fullScreen && rectContains(Rect{w.frame.origin.x, w.frame.origin.y, w.frame.size.width, titleBarHeight},
-                                          event.location)) {
-                drag = Drag{w.number, {event.location.x - w.frame.origin.x, event.location.y - w.frame.origin.y}};
+            if (!w.fullScreen &&
+                rectContains(Rect{w.frame.origin.x, w.frame.origin.y, w.frame.size.width, titleBarHeight},
+                             event.location)) {
+                drag = Drag{w.number,
+                            {event.location.x - w.frame.origin.x, event.location.y - w.frame.origin.y}};
             }
         } else if (event.type == cg::leftMouseDragged && drag) {
             if (SimWindow* w = window(drag->window)) {
-                setFrameNow(*w, Rect{Point{event.location.x - drag->offset.x, event.location.y - drag->offset.y},
-                                     w->frame.size});
+                setFrameNow(*w,
+                            Rect{Point{event.location.x - drag->offset.x, event.location.y - drag->offset.y},
+                                 w->frame.size});
             }
         } else if (event.type == cg::leftMouseUp) {
             drag.reset();
@@ -68,7 +71,8 @@ void Desktop::deliverMonitorEvent(std::uint64_t monitor, const cg::Event& event)
     }
 }
 
-cg::Event Desktop::deviceEvent(cg::EventType type, const std::function<void(DesktopState&, cg::Event&)>& apply) {
+cg::Event Desktop::deviceEvent(cg::EventType type,
+                               const std::function<void(DesktopState&, cg::Event&)>& apply) {
     cg::Event e;
     e.type = type;
     e.timestamp = nowNanos();

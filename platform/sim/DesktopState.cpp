@@ -9,11 +9,15 @@ namespace platform::sim {
 
 namespace {
 
-Point center(const Rect& r) { return {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2}; }
+Point center(const Rect& r) {
+    return {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
+}
 
 } // namespace
 
-std::uint64_t DesktopState::now() const { return platform::scheduler().uptimeNanos(); }
+std::uint64_t DesktopState::now() const {
+    return platform::scheduler().uptimeNanos();
+}
 
 SimApp* DesktopState::app(Pid pid) {
     auto it = apps.find(pid);
@@ -114,12 +118,13 @@ workspace::RunningApplication DesktopState::snapshot(const SimApp& a) const {
 
 cf::Dictionary DesktopState::listEntry(const SimWindow& w) const {
     auto a = apps.find(w.pid);
-    cf::Dictionary d{{std::string(cg::windowNumberKey), w.number},
-                     {std::string(cg::windowOwnerPIDKey), w.pid},
-                     {std::string(cg::windowLayerKey), w.layer},
-                     {std::string(cg::windowAlphaKey), w.alpha},
-                     {std::string(cg::windowBoundsKey), cf::dictionaryFromRect(w.frame)},
-                     {std::string(cg::windowOwnerNameKey), a == apps.end() ? std::string() : a->second.spec.name}};
+    cf::Dictionary d{
+        {std::string(cg::windowNumberKey), w.number},
+        {std::string(cg::windowOwnerPIDKey), w.pid},
+        {std::string(cg::windowLayerKey), w.layer},
+        {std::string(cg::windowAlphaKey), w.alpha},
+        {std::string(cg::windowBoundsKey), cf::dictionaryFromRect(w.frame)},
+        {std::string(cg::windowOwnerNameKey), a == apps.end() ? std::string() : a->second.spec.name}};
     if (onScreen(w)) {
         d.emplace(std::string(cg::windowIsOnscreenKey), true);
     }
@@ -130,16 +135,18 @@ cf::Dictionary DesktopState::listEntry(const SimWindow& w) const {
 }
 
 WindowState DesktopState::state(const SimWindow& w) const {
-    return {w.number, w.pid,       w.frame,      w.axFrame, w.title,      w.subrole, w.layer,
+    return {w.number, w.pid,       w.frame,      w.axFrame,   w.title, w.subrole, w.layer,
             w.alpha,  w.minimized, w.fullScreen, onScreen(w), w.space, w.document};
 }
 
 std::string DesktopState::key(const ax::ElementRef& e) {
-    return std::to_string(static_cast<int>(e.kind)) + ':' + std::to_string(e.pid) + ':' + std::to_string(e.token);
+    return std::to_string(static_cast<int>(e.kind)) + ':' + std::to_string(e.pid) + ':' +
+           std::to_string(e.token);
 }
 
 float DesktopState::messagingTimeout(const ax::ElementRef& e) const {
-    for (const auto& k : {key(e), key({ax::ElementKind::application, e.pid, 0}), key({ax::ElementKind::systemWide, 0, 0})}) {
+    for (const auto& k :
+         {key(e), key({ax::ElementKind::application, e.pid, 0}), key({ax::ElementKind::systemWide, 0, 0})}) {
         auto it = timeouts.find(k);
         if (it != timeouts.end()) {
             return it->second;
@@ -166,7 +173,8 @@ void DesktopState::notify(Pid pid, const ax::ElementRef& element, const std::str
     }
 }
 
-void DesktopState::postWorkspace(workspace::Notification name, std::optional<workspace::RunningApplication> a) {
+void DesktopState::postWorkspace(workspace::Notification name,
+                                 std::optional<workspace::RunningApplication> a) {
     for (auto& [id, o] : workspaceObservers) {
         if (o.name == name) {
             out.main.push_back([self = self, id = id, info = workspace::NotificationInfo{name, a}] {
@@ -181,7 +189,8 @@ void DesktopState::postWorkspace(workspace::Notification name, std::optional<wor
 void DesktopState::placeInFront(cg::WindowNumber number) {
     std::erase(order, number);
     const int layer = windows.at(number).layer;
-    auto at = std::find_if(order.begin(), order.end(), [&](cg::WindowNumber n) { return windows.at(n).layer <= layer; });
+    auto at = std::find_if(order.begin(), order.end(),
+                           [&](cg::WindowNumber n) { return windows.at(n).layer <= layer; });
     order.insert(at, number);
 }
 
@@ -231,7 +240,8 @@ void DesktopState::setHidden(Pid pid, bool hidden) {
         return;
     }
     a->hidden = hidden;
-    postWorkspace(hidden ? workspace::Notification::didHideApplication : workspace::Notification::didUnhideApplication,
+    postWorkspace(hidden ? workspace::Notification::didHideApplication
+                         : workspace::Notification::didUnhideApplication,
                   snapshot(*a));
     if (hidden && frontmost == pid) {
         // The application of the frontmost visible window takes over.

@@ -80,7 +80,7 @@ struct SimWindow {
 
 struct ObserverRecord {
     Pid pid = 0;
-    std::weak_ptr<void> observer; // the SimObserver
+    std::weak_ptr<void> observer;                                // the SimObserver
     std::set<std::pair<std::string, std::string>> registrations; // (element key, notification)
     bool scheduled = false;
 };
@@ -165,9 +165,12 @@ struct DesktopState {
     // Elements.
     static std::string key(const ax::ElementRef& e);
     ax::ElementRef appElement(Pid pid) const { return {ax::ElementKind::application, pid, 0}; }
-    ax::ElementRef windowElement(const SimWindow& w) const { return {ax::ElementKind::window, w.pid, w.number}; }
+    ax::ElementRef windowElement(const SimWindow& w) const {
+        return {ax::ElementKind::window, w.pid, w.number};
+    }
     ax::ElementRef buttonElement(const SimWindow& w, int button) const {
-        return {ax::ElementKind::button, w.pid, static_cast<std::uint64_t>(w.number) << 2 | static_cast<unsigned>(button)};
+        return {ax::ElementKind::button, w.pid,
+                static_cast<std::uint64_t>(w.number) << 2 | static_cast<unsigned>(button)};
     }
     float messagingTimeout(const ax::ElementRef& e) const;
 

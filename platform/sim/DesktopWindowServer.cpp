@@ -36,7 +36,8 @@ struct Gesture {
 
 // The phase and progress of a dock swipe; from the appended raw records where the system reads them.
 std::optional<Gesture> dockSwipe(const cg::Event& e, bool rawRecords) {
-    if (e.integerField(fieldEventKind) != dockGestureEvent || e.integerField(fieldGestureKind) != dockSwipeGesture) {
+    if (e.integerField(fieldEventKind) != dockGestureEvent ||
+        e.integerField(fieldGestureKind) != dockSwipeGesture) {
         return std::nullopt;
     }
     if (!rawRecords) {
@@ -162,7 +163,9 @@ std::optional<cg::PrivateFunction> Desktop::cgLookupPrivateFunction(std::string_
         }
     }
     std::weak_ptr<Desktop> weak = weak_from_this();
-    auto is = [&](std::string_view suffix) { return name == "CGS" + std::string(suffix) || name == "SLS" + std::string(suffix); };
+    auto is = [&](std::string_view suffix) {
+        return name == "CGS" + std::string(suffix) || name == "SLS" + std::string(suffix);
+    };
     if (is("MainConnectionID")) {
         return cg::MainConnectionIDFunction([] { return simConnection; });
     }
@@ -253,7 +256,8 @@ void Desktop::cgPostEvent(cg::TapLocation, const cg::Event& event) {
     }
     const SpaceId from = d->switching.value_or(d->current);
     auto at = std::find(d->spaces.begin(), d->spaces.end(), from);
-    if (at == d->spaces.end() || (forward && at + 1 == d->spaces.end()) || (!forward && at == d->spaces.begin())) {
+    if (at == d->spaces.end() || (forward && at + 1 == d->spaces.end()) ||
+        (!forward && at == d->spaces.begin())) {
         return;
     }
     const SpaceId to = forward ? *(at + 1) : *(at - 1);

@@ -16,7 +16,8 @@ std::vector<workspace::RunningApplication> Desktop::wsRunningApplications() {
             live.push_back(&a);
         }
     }
-    std::sort(live.begin(), live.end(), [](const SimApp* a, const SimApp* b) { return a->launchOrder < b->launchOrder; });
+    std::sort(live.begin(), live.end(),
+              [](const SimApp* a, const SimApp* b) { return a->launchOrder < b->launchOrder; });
     std::vector<workspace::RunningApplication> result;
     for (const SimApp* a : live) {
         result.push_back(state_->snapshot(*a));
@@ -93,8 +94,9 @@ workspace::LaunchResult launchLocked(DesktopState& s, std::string_view bundleID)
 
 void complete(workspace::LaunchCompletion completion, workspace::LaunchResult result) {
     if (completion) {
-        dispatch::async(dispatch::globalQueue(dispatch::QoS::userInitiated),
-                        [completion = std::move(completion), result = std::move(result)] { completion(result); });
+        dispatch::async(
+            dispatch::globalQueue(dispatch::QoS::userInitiated),
+            [completion = std::move(completion), result = std::move(result)] { completion(result); });
     }
 }
 
@@ -106,7 +108,8 @@ void Desktop::wsLaunchApplication(std::string_view bundleID, workspace::LaunchCo
     complete(std::move(completion), std::move(result));
 }
 
-void Desktop::wsOpenDocument(std::string_view path, std::string_view bundleID, workspace::LaunchCompletion completion) {
+void Desktop::wsOpenDocument(std::string_view path, std::string_view bundleID,
+                             workspace::LaunchCompletion completion) {
     workspace::LaunchResult result;
     withState([&](DesktopState& s) {
         result = launchLocked(s, bundleID);
@@ -127,8 +130,9 @@ void Desktop::wsOpenDocument(std::string_view path, std::string_view bundleID, w
     complete(std::move(completion), std::move(result));
 }
 
-workspace::ObserverToken Desktop::wsAddObserver(workspace::Notification name,
-                                                std::function<void(const workspace::NotificationInfo&)> callback) {
+workspace::ObserverToken
+Desktop::wsAddObserver(workspace::Notification name,
+                       std::function<void(const workspace::NotificationInfo&)> callback) {
     std::lock_guard held(lock_);
     const std::uint64_t id = state_->nextToken++;
     state_->workspaceObservers[id] = WorkspaceObserver{name, {}, std::move(callback), {}};
@@ -139,7 +143,8 @@ workspace::ObserverToken Desktop::wsAddDistributedObserver(std::string name,
                                                            std::function<void(const std::string&)> callback) {
     std::lock_guard held(lock_);
     const std::uint64_t id = state_->nextToken++;
-    state_->workspaceObservers[id] = WorkspaceObserver{std::nullopt, std::move(name), {}, std::move(callback)};
+    state_->workspaceObservers[id] =
+        WorkspaceObserver{std::nullopt, std::move(name), {}, std::move(callback)};
     return {id};
 }
 
@@ -179,7 +184,8 @@ void Desktop::wsRemoveObserver(workspace::ObserverToken token) {
     state_->workspaceObservers.erase(token.id);
 }
 
-workspace::MonitorToken Desktop::wsAddGlobalMonitor(cg::EventMask mask, std::function<void(const cg::Event&)> handler) {
+workspace::MonitorToken Desktop::wsAddGlobalMonitor(cg::EventMask mask,
+                                                    std::function<void(const cg::Event&)> handler) {
     std::lock_guard held(lock_);
     const std::uint64_t id = state_->nextToken++;
     state_->monitors[id] = Monitor{true, mask, std::move(handler), {}};
@@ -187,7 +193,8 @@ workspace::MonitorToken Desktop::wsAddGlobalMonitor(cg::EventMask mask, std::fun
 }
 
 workspace::MonitorToken
-Desktop::wsAddLocalMonitor(cg::EventMask mask, std::function<std::optional<cg::Event>(const cg::Event&)> handler) {
+Desktop::wsAddLocalMonitor(cg::EventMask mask,
+                           std::function<std::optional<cg::Event>(const cg::Event&)> handler) {
     std::lock_guard held(lock_);
     const std::uint64_t id = state_->nextToken++;
     state_->monitors[id] = Monitor{false, mask, {}, std::move(handler)};

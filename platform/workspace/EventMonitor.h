@@ -18,7 +18,8 @@ struct MonitorToken {
 
 MonitorToken addGlobalMonitor(cg::EventMask mask, std::function<void(const cg::Event&)> handler);
 // The handler answers the event to deliver, or nothing to swallow it.
-MonitorToken addLocalMonitor(cg::EventMask mask, std::function<std::optional<cg::Event>(const cg::Event&)> handler);
+MonitorToken addLocalMonitor(cg::EventMask mask,
+                             std::function<std::optional<cg::Event>(const cg::Event&)> handler);
 void removeMonitor(MonitorToken token);
 
 } // namespace platform::workspace

@@ -92,7 +92,8 @@ TEST_F(DesktopTest, ListRelativeToAWindow) {
 }
 
 TEST_F(DesktopTest, AccessibilityReadsOfApplicationAndWindow) {
-    auto w1 = desk->addWindow(notesPid, {.frame = {100, 120, 800, 600}, .title = "Groceries", .document = "/tmp/g.txt"});
+    auto w1 = desk->addWindow(
+        notesPid, {.frame = {100, 120, 800, 600}, .title = "Groceries", .document = "/tmp/g.txt"});
     auto w2 = desk->addWindow(notesPid, {.title = "Ideas", .subrole = "AXDialog", .closeButton = false});
 
     const auto app = ax::application(notesPid);
@@ -145,7 +146,8 @@ TEST_F(DesktopTest, ApplicationsAndScreensInTheWorkspaceForm) {
     EXPECT_TRUE(workspace::activate(notesPid));
     EXPECT_EQ(workspace::frontmostApplication()->pid, notesPid);
 
-    desk->addDisplay({.frame = {1440, -100, 1920, 1080}, .visibleFrame = Rect{1440, -100, 1920, 1080}, .scale = 1});
+    desk->addDisplay(
+        {.frame = {1440, -100, 1920, 1080}, .visibleFrame = Rect{1440, -100, 1920, 1080}, .scale = 1});
     auto screens = workspace::screens();
     ASSERT_EQ(screens.size(), 2u);
     EXPECT_EQ(screens[0].frame, (Rect{0, 0, 1440, 900}));

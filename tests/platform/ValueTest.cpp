@@ -56,7 +56,8 @@ TEST(ValueTest, NumbersConvertOnlyWhenExact) {
 }
 
 TEST(ValueTest, DictionaryLookupAndEquality) {
-    const Value entry = Dictionary{{"kCGWindowNumber", 7}, {"kCGWindowBounds", dictionaryFromRect({1, 2, 3, 4})}};
+    const Value entry =
+        Dictionary{{"kCGWindowNumber", 7}, {"kCGWindowBounds", dictionaryFromRect({1, 2, 3, 4})}};
     ASSERT_NE(entry.find("kCGWindowNumber"), nullptr);
     EXPECT_EQ(entry.find("kCGWindowNumber")->asUInt32(), 7u);
     EXPECT_EQ(entry.find("kCGWindowLayer"), nullptr);
@@ -69,7 +70,8 @@ TEST(ValueTest, DictionaryLookupAndEquality) {
 }
 
 TEST(ValueTest, RectFromDictionaryNeedsAllFourNumbers) {
-    EXPECT_EQ(rectFromDictionary(Dictionary{{"X", 1}, {"Y", 2.5}, {"Width", 3}, {"Height", 4}}), (Rect{1, 2.5, 3, 4}));
+    EXPECT_EQ(rectFromDictionary(Dictionary{{"X", 1}, {"Y", 2.5}, {"Width", 3}, {"Height", 4}}),
+              (Rect{1, 2.5, 3, 4}));
     EXPECT_FALSE(rectFromDictionary(Dictionary{{"X", 1}, {"Y", 2}, {"Width", 3}}));
     EXPECT_FALSE(rectFromDictionary(Dictionary{{"X", "1"}, {"Y", 2}, {"Width", 3}, {"Height", 4}}));
     EXPECT_FALSE(rectFromDictionary(Value(Rect{1, 2, 3, 4}))) << "only the dictionary form converts";

@@ -24,7 +24,8 @@ struct BusyDesktop {
             desk->addApp({.pid = 1000 + a, .bundleID = "com.example.app" + std::to_string(a), .name = "App"});
         }
         for (int i = 0; i < windowCount; ++i) {
-            first = first ? first : desk->addWindow(1000 + i % appCount, {.frame = {double(i), 30, 800, 600}});
+            first =
+                first ? first : desk->addWindow(1000 + i % appCount, {.frame = {double(i), 30, 800, 600}});
             if (i > 0) {
                 desk->addWindow(1000 + i % appCount, {.frame = {double(i), 30, 800, 600}, .title = "Window"});
             }

@@ -6,10 +6,9 @@
 namespace platform::dispatch {
 
 void Semaphore::signal() {
-    {
-        std::lock_guard lock(lock_);
-        ++count_;
-    }
+    // Notified under the lock: a waiter may destroy the semaphore as soon as it sees the count.
+    std::lock_guard lock(lock_);
+    ++count_;
     changed_.notify_one();
 }
 

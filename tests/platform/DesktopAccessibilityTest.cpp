@@ -137,10 +137,11 @@ TEST_F(DesktopAccessibilityTest, LateTitleSubroleAndSize) {
     observe({"AXWindowResized"});
     EXPECT_EQ(observer->addNotification(ax::application(notesPid), "AXTitleChanged"), ax::success);
     const auto late = desk->addWindow(
-        notesPid, {.frame = {0, 30, 100, 100},
-                   .subrole = "AXUnknown",
-                   .late = platform::sim::LateAttributes{
-                       .after = 120ms, .title = "Report", .subrole = "AXStandardWindow", .size = Size{640, 480}}});
+        notesPid,
+        {.frame = {0, 30, 100, 100},
+         .subrole = "AXUnknown",
+         .late = platform::sim::LateAttributes{
+             .after = 120ms, .title = "Report", .subrole = "AXStandardWindow", .size = Size{640, 480}}});
     const auto element = desk->windowElement(late);
     EXPECT_EQ(ax::copyAttribute(element, "AXTitle").value.asString(), "");
     EXPECT_EQ(ax::copyAttribute(element, "AXSubrole").value.asString(), "AXUnknown");

@@ -67,8 +67,8 @@ protected:
 TEST_F(DesktopInputTest, ActiveTapSwallowsOnItsOwnThread) {
     startThread("Corvane 입력 단축키");
     std::string tapThread;
-    auto tap = cg::createEventTap(cg::TapLocation::session, cg::TapPlacement::headInsert, cg::TapOptions::active,
-                                  cg::maskBit(cg::keyDown) | cg::maskBit(cg::keyUp),
+    auto tap = cg::createEventTap(cg::TapLocation::session, cg::TapPlacement::headInsert,
+                                  cg::TapOptions::active, cg::maskBit(cg::keyDown) | cg::maskBit(cg::keyUp),
                                   [&](cg::EventType, const cg::Event& e) -> std::optional<cg::Event> {
                                       tapThread = Thread::currentName();
                                       if (e.keyCode() == leftArrow && (e.flags & cg::flagControl)) {
@@ -102,18 +102,18 @@ TEST_F(DesktopInputTest, ListenOnlyTapCannotSwallowAndSeesMouseFirst) {
     startThread("Corvane 입력 끌기");
     const auto w = desk->addWindow(notesPid, {.frame = {100, 100, 400, 300}});
     std::vector<cg::EventType> types; // written on the tap thread, read after the harness waited
-    auto tap = cg::createEventTap(
-        cg::TapLocation::session, cg::TapPlacement::headInsert, cg::TapOptions::listenOnly,
-        cg::maskBit(cg::leftMouseDown) | cg::maskBit(cg::leftMouseDragged) | cg::maskBit(cg::leftMouseUp) |
-            cg::maskBit(cg::flagsChanged),
-        [&](cg::EventType type, const cg::Event&) -> std::optional<cg::Event> {
-            types.push_back(type);
-            // Mouse down reaches the tap before the window is raised or dragged.
-            if (type == cg::leftMouseDown) {
-                EXPECT_EQ(cg::pressedMouseButtons(), cg::leftButtonBit);
-            }
-            return std::nullopt;
-        });
+    auto tap =
+        cg::createEventTap(cg::TapLocation::session, cg::TapPlacement::headInsert, cg::TapOptions::listenOnly,
+                           cg::maskBit(cg::leftMouseDown) | cg::maskBit(cg::leftMouseDragged) |
+                               cg::maskBit(cg::leftMouseUp) | cg::maskBit(cg::flagsChanged),
+                           [&](cg::EventType type, const cg::Event&) -> std::optional<cg::Event> {
+                               types.push_back(type);
+                               // Mouse down reaches the tap before the window is raised or dragged.
+                               if (type == cg::leftMouseDown) {
+                                   EXPECT_EQ(cg::pressedMouseButtons(), cg::leftButtonBit);
+                               }
+                               return std::nullopt;
+                           });
     tap->runLoopSource()->addTo(loop);
     workspace::addGlobalMonitor(70, [&](const cg::Event& e) { note("mouse " + std::to_string(e.type)); });
 
@@ -141,14 +141,15 @@ TEST_F(DesktopInputTest, DisabledNoticesReachTheCallbackWhichMayEnableAgain) {
     startThread("Corvane 입력 끌기");
     std::vector<cg::EventType> notices;
     std::shared_ptr<cg::EventTap> tap;
-    tap = cg::createEventTap(cg::TapLocation::session, cg::TapPlacement::headInsert, cg::TapOptions::listenOnly,
-                             cg::maskBit(cg::leftMouseDown), [&](cg::EventType type, const cg::Event& e) {
-                                 if (type == cg::tapDisabledByTimeout || type == cg::tapDisabledByUserInput) {
-                                     notices.push_back(type);
-                                     tap->setEnabled(true);
-                                 }
-                                 return std::optional<cg::Event>(e);
-                             });
+    tap =
+        cg::createEventTap(cg::TapLocation::session, cg::TapPlacement::headInsert, cg::TapOptions::listenOnly,
+                           cg::maskBit(cg::leftMouseDown), [&](cg::EventType type, const cg::Event& e) {
+                               if (type == cg::tapDisabledByTimeout || type == cg::tapDisabledByUserInput) {
+                                   notices.push_back(type);
+                                   tap->setEnabled(true);
+                               }
+                               return std::optional<cg::Event>(e);
+                           });
     tap->runLoopSource()->addTo(loop);
     desk->disableTaps(cg::tapDisabledByTimeout);
     desk->disableTaps(cg::tapDisabledByUserInput);
@@ -159,17 +160,15 @@ TEST_F(DesktopInputTest, DisabledNoticesReachTheCallbackWhichMayEnableAgain) {
 
 TEST_F(DesktopInputTest, TapsNeedTrustAndARunLoop) {
     desk->setTrusted(false);
-    auto refused = cg::createEventTap(cg::TapLocation::session, cg::TapPlacement::headInsert, cg::TapOptions::active,
-                                      cg::maskBit(cg::keyDown), [](cg::EventType, const cg::Event&) {
-                                          return std::optional<cg::Event>();
-                                      });
+    auto refused = cg::createEventTap(
+        cg::TapLocation::session, cg::TapPlacement::headInsert, cg::TapOptions::active,
+        cg::maskBit(cg::keyDown), [](cg::EventType, const cg::Event&) { return std::optional<cg::Event>(); });
     EXPECT_EQ(refused, nullptr);
 
     desk->setTrusted(true);
-    auto unserved = cg::createEventTap(cg::TapLocation::session, cg::TapPlacement::headInsert, cg::TapOptions::active,
-                                       cg::maskBit(cg::keyDown), [](cg::EventType, const cg::Event&) {
-                                           return std::optional<cg::Event>();
-                                       });
+    auto unserved = cg::createEventTap(
+        cg::TapLocation::session, cg::TapPlacement::headInsert, cg::TapOptions::active,
+        cg::maskBit(cg::keyDown), [](cg::EventType, const cg::Event&) { return std::optional<cg::Event>(); });
     ASSERT_TRUE(unserved);
     workspace::addGlobalMonitor(cg::maskBit(cg::keyDown), [&](const cg::Event&) { note("key"); });
     desk->keyDown(1);
@@ -184,7 +183,8 @@ TEST_F(DesktopInputTest, LocalMonitorsSeeInputForOurOwnWindows) {
         note("local");
         return std::optional<cg::Event>(e);
     });
-    auto global = workspace::addGlobalMonitor(cg::maskBit(cg::leftMouseDown), [&](const cg::Event&) { note("global"); });
+    auto global = workspace::addGlobalMonitor(cg::maskBit(cg::leftMouseDown),
+                                              [&](const cg::Event&) { note("global"); });
     desk->mouseDown({10, 110});
     desk->mouseUp({10, 110});
     desk->mouseDown({500, 500}); // the desktop, another application's

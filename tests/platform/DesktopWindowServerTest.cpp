@@ -139,13 +139,15 @@ TEST_F(DesktopWindowServerTest, PrivateFunctionsByNameGiveSpacesOfWindowsAndDisp
         << "a function of another shape";
     auto connection = (*cg::lookupPrivateFunctionAs<cg::MainConnectionIDFunction>("CGSMainConnectionID"))();
 
-    auto forWindows = cg::lookupPrivateFunctionAs<cg::CopySpacesForWindowsFunction>("SLSCopySpacesForWindows");
+    auto forWindows =
+        cg::lookupPrivateFunctionAs<cg::CopySpacesForWindowsFunction>("SLSCopySpacesForWindows");
     ASSERT_TRUE(forWindows);
     auto answer = (*forWindows)(connection, 7, cf::Array{w});
     ASSERT_TRUE(answer && answer->asArray());
     EXPECT_EQ((*answer->asArray())[0].asUInt64(), spaces[1]);
 
-    auto managed = cg::lookupPrivateFunctionAs<cg::CopyManagedDisplaySpacesFunction>("SLSCopyManagedDisplaySpaces");
+    auto managed =
+        cg::lookupPrivateFunctionAs<cg::CopyManagedDisplaySpacesFunction>("SLSCopyManagedDisplaySpaces");
     ASSERT_TRUE(managed);
     auto displays = (*managed)(connection);
     ASSERT_EQ(displays->asArray()->size(), 1u);

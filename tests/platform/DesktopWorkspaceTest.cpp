@@ -67,13 +67,15 @@ TEST_F(DesktopWorkspaceTest, LaunchByBundleIdentifierCompletesOffTheMainThread) 
     EXPECT_FALSE(onMain);
     EXPECT_FALSE(result->error);
     EXPECT_EQ(workspace::runningApplications("com.example.editor").size(), 1u);
-    EXPECT_EQ(seen, (std::vector<std::string>{"didLaunchApplication " + std::to_string(result->application->pid)}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"didLaunchApplication " + std::to_string(result->application->pid)}));
 
     std::optional<workspace::LaunchResult> missing;
     workspace::launchApplication("com.example.none", [&](const workspace::LaunchResult& r) { missing = r; });
     desk->setLaunchError("com.example.editor", "broken");
     std::optional<workspace::LaunchResult> refused;
-    workspace::openDocument("/tmp/a.txt", "com.example.editor", [&](const workspace::LaunchResult& r) { refused = r; });
+    workspace::openDocument("/tmp/a.txt", "com.example.editor",
+                            [&](const workspace::LaunchResult& r) { refused = r; });
     desk->runUntilIdle();
     ASSERT_TRUE(missing && refused);
     EXPECT_TRUE(missing->error);
@@ -102,7 +104,8 @@ TEST_F(DesktopWorkspaceTest, DistributedAndSystemNotifications) {
         EXPECT_EQ(name, "kr.halvory.corvane.reopen");
         ++reopen;
     });
-    workspace::addObserver(workspace::Notification::didWake, [&](const workspace::NotificationInfo&) { ++wakes; });
+    workspace::addObserver(workspace::Notification::didWake,
+                           [&](const workspace::NotificationInfo&) { ++wakes; });
     workspace::postDistributedNotification("kr.halvory.corvane.reopen");
     workspace::postDistributedNotification("com.apple.screenIsUnlocked");
     desk->postNotification(workspace::Notification::didWake);

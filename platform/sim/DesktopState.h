@@ -178,7 +178,9 @@ struct DesktopState {
     void notify(Pid pid, const ax::ElementRef& element, const std::string& name);
     void postWorkspace(workspace::Notification name, std::optional<workspace::RunningApplication> app = {});
     void placeInFront(cg::WindowNumber number);
-    void raise(cg::WindowNumber number); // to the front of its layer; tells the app of a new main window
+    // To the front of its layer (or only of its application's windows); tells the application of a new
+    // main window.
+    void raise(cg::WindowNumber number, bool withinApp = false);
     void activate(Pid pid);
     void setHidden(Pid pid, bool hidden);
     void writeFrame(SimWindow& w, Rect frame); // through the application's write latency

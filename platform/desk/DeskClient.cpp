@@ -23,6 +23,11 @@ std::string programName() {
     return name && *name ? name : "corvane";
 }
 
+// A member of an answer, kept by value: the answer is a temporary.
+Json taken(const Json& answer, std::string_view key) {
+    return member(answer, key);
+}
+
 ax::Error errorOf(const Json& answer) {
     return static_cast<ax::Error>(intAt(answer, "error"));
 }
@@ -374,11 +379,11 @@ void DeskClient::answerTap(std::uint64_t seq, bool delivered, const std::optiona
 // Accessibility.
 
 ax::ElementRef DeskClient::axApplication(Pid pid) {
-    return elementFromJson(member(call("axApplication", {{"pid", pid}}), "element"));
+    return elementFromJson(taken(call("axApplication", {{"pid", pid}}), "element"));
 }
 
 ax::ElementRef DeskClient::axSystemWide() {
-    return elementFromJson(member(call("axSystemWide"), "element"));
+    return elementFromJson(taken(call("axSystemWide"), "element"));
 }
 
 ax::Result DeskClient::axCopyAttribute(const ax::ElementRef& element, std::string_view attribute) {
@@ -444,7 +449,7 @@ std::optional<cf::Array> DeskClient::cgDescribeWindows(const std::vector<cg::Win
 }
 
 std::vector<cg::DisplayId> DeskClient::cgActiveDisplays() {
-    const Json& ids = member(call("cgActiveDisplays"), "displays");
+    const Json ids = taken(call("cgActiveDisplays"), "displays");
     std::vector<cg::DisplayId> out;
     for (const auto& id : ids) {
         out.push_back(id.get<cg::DisplayId>());
@@ -457,7 +462,7 @@ cg::DisplayId DeskClient::cgMainDisplay() {
 }
 
 Rect DeskClient::cgDisplayBounds(cg::DisplayId display) {
-    return rectFromJson(member(call("cgDisplayBounds", {{"display", display}}), "bounds"));
+    return rectFromJson(taken(call("cgDisplayBounds", {{"display", display}}), "bounds"));
 }
 
 std::optional<std::string> DeskClient::cgDisplayUUID(cg::DisplayId display) {
@@ -531,7 +536,7 @@ void DeskClient::cgPostEvent(cg::TapLocation location, const cg::Event& event) {
 }
 
 Point DeskClient::cgPointerLocation() {
-    return pointFromJson(member(call("cgPointerLocation"), "point"));
+    return pointFromJson(taken(call("cgPointerLocation"), "point"));
 }
 
 std::uint32_t DeskClient::cgPressedMouseButtons() {
@@ -611,14 +616,14 @@ bool DeskClient::cgMoveWindow(cg::WindowNumber window, Point topLeft) {
 
 std::vector<workspace::RunningApplication> DeskClient::wsRunningApplications() {
     std::vector<workspace::RunningApplication> apps;
-    for (const auto& a : member(call("wsRunningApplications"), "applications")) {
+    for (const auto& a : taken(call("wsRunningApplications"), "applications")) {
         apps.push_back(applicationFromJson(a));
     }
     return apps;
 }
 
 workspace::RunningApplication DeskClient::wsCurrentApplication() {
-    return applicationFromJson(member(call("wsCurrentApplication"), "application"));
+    return applicationFromJson(taken(call("wsCurrentApplication"), "application"));
 }
 
 bool DeskClient::wsActivate(Pid pid) {
@@ -632,7 +637,7 @@ bool DeskClient::wsUnhide(Pid pid) {
 }
 
 workspace::LaunchResult DeskClient::launch(std::string_view op, Json args) {
-    return launchResultFromJson(member(call(op, std::move(args)), "result"));
+    return launchResultFromJson(taken(call(op, std::move(args)), "result"));
 }
 
 void DeskClient::wsLaunchApplication(std::string_view bundleID, workspace::LaunchCompletion completion) {
@@ -723,7 +728,7 @@ void DeskClient::wsRemoveMonitor(workspace::MonitorToken token) {
 
 std::vector<workspace::Screen> DeskClient::wsScreens() {
     std::vector<workspace::Screen> screens;
-    for (const auto& s : member(call("wsScreens"), "screens")) {
+    for (const auto& s : taken(call("wsScreens"), "screens")) {
         screens.push_back(screenFromJson(s));
     }
     return screens;
@@ -739,7 +744,7 @@ std::optional<cf::Value> DeskClient::wsPreference(std::string_view key) {
 
 std::vector<std::string> DeskClient::wsPreferredLanguages() {
     std::vector<std::string> out;
-    for (const auto& l : member(call("wsPreferredLanguages"), "languages")) {
+    for (const auto& l : taken(call("wsPreferredLanguages"), "languages")) {
         out.push_back(l.get<std::string>());
     }
     return out;

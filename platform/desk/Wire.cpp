@@ -156,7 +156,9 @@ cf::Value valueFromJson(const Json& j) {
         if (j.size() != 1) {
             throw WireError("a tagged value has exactly one key");
         }
-        const auto& [tag, body] = *j.items().begin();
+        const auto first = j.begin();
+        const std::string& tag = first.key();
+        const Json& body = first.value();
         if (tag == "d") {
             if (!body.is_object()) {
                 throw WireError("a dictionary must be an object");

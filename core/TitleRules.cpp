@@ -6,30 +6,14 @@ namespace corvane::core {
 
 namespace {
 
-// Spaces, tabs and the other space separators; line breaks stay.
-bool isBlank(char32_t c) {
-    return c == U'\t' || unicode::isSpaceSeparator(c);
-}
-
-std::string trimmed(std::string_view text) {
-    const std::u32string s = unicode::scalars(text);
-    std::size_t begin = 0;
-    std::size_t end = s.size();
-    while (begin < end && isBlank(s[begin])) {
-        ++begin;
-    }
-    while (end > begin && isBlank(s[end - 1])) {
-        --end;
-    }
-    return unicode::utf8(std::u32string_view(s).substr(begin, end - begin));
-}
+using unicode::trimmedBlanks;
 
 // The rule's own test, with the title already folded for searching.
 bool matchesFolded(const GroupRule& rule, std::string_view bundleID, const std::string& foldedTitle) {
     if (!unicode::canonicallyEqual(rule.bundleID, bundleID)) {
         return false;
     }
-    const std::string needle = trimmed(rule.titleContains);
+    const std::string needle = trimmedBlanks(rule.titleContains);
     return needle.empty() || foldedTitle.find(unicode::foldForSearch(needle)) != std::string::npos;
 }
 
@@ -47,7 +31,7 @@ std::optional<std::string> ruleGroup(const std::vector<GroupRule>& rules, std::s
                                      std::string_view title) {
     const std::string foldedTitle = unicode::foldForSearch(title);
     for (const auto& rule : rules) {
-        if (!trimmed(rule.group).empty() && matchesFolded(rule, bundleID, foldedTitle)) {
+        if (!trimmedBlanks(rule.group).empty() && matchesFolded(rule, bundleID, foldedTitle)) {
             return rule.group;
         }
     }
@@ -60,7 +44,7 @@ bool ruleWaitsForTitle(const std::vector<GroupRule>& rules, std::string_view bun
         return false;
     }
     for (const auto& rule : rules) {
-        if (unicode::canonicallyEqual(rule.bundleID, bundleID) && !trimmed(rule.titleContains).empty()) {
+        if (unicode::canonicallyEqual(rule.bundleID, bundleID) && !trimmedBlanks(rule.titleContains).empty()) {
             return true;
         }
     }

@@ -291,15 +291,8 @@ std::uint32_t Desktop::cgPressedMouseButtons() {
 // Own windows.
 
 cg::WindowNumber Desktop::cgCreateWindow(cg::WindowLevel level, const Rect& frame) {
-    cg::WindowNumber number = 0;
-    withState([&](DesktopState& s) {
-        WindowSpec spec;
-        spec.frame = frame;
-        spec.layer = level;
-        spec.subrole = "";
-        number = s.addWindow(s.options.ownPid, spec, true);
-    });
-    return number;
+    // The options never change after construction.
+    return createWindowFor(state_->options.ownPid, level, frame);
 }
 
 namespace {

@@ -5,8 +5,6 @@
 #include "core/Paths.h"
 #include "core/StoredFile.h"
 
-#include <exception>
-
 namespace fs = std::filesystem;
 
 namespace corvane::core {
@@ -20,25 +18,7 @@ fs::path SavedState::file() {
 }
 
 std::optional<SavedState> SavedState::load(const fs::path& url) {
-    const std::optional<std::string> bytes =
-        readStoredFile(url, std::nullopt, "Corvane: 읽을 수 없는 상태 파일을 옆으로 옮김, 옛 파일 ");
-    if (!bytes) {
-        return std::nullopt;
-    }
-    SavedState state;
-    try {
-        state = json::decodeAs<SavedState>(json::parse(*bytes));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    std::vector<TabGroup> kept;
-    for (const auto& group : state.groups) {
-        if (auto repaired = sanitized(group)) {
-            kept.push_back(std::move(*repaired));
-        }
-    }
-    state.groups = std::move(kept);
-    return state;
+    return loadGroupsDocument<SavedState>(url, "Corvane: 읽을 수 없는 상태 파일을 옆으로 옮김, 옛 파일 ");
 }
 
 void SavedState::save(const fs::path& url) const {

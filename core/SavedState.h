@@ -29,6 +29,7 @@ struct SavedState {
     static std::filesystem::path file();
 
     // The state read and sanitised, or nothing, which means nothing saved. Never throws.
+    // A file that exists but cannot be read is set aside first, so that the next save cannot replace it.
     static std::optional<SavedState> load(const std::filesystem::path& url);
     // Writes compact JSON atomically, every tab's title left empty. Throws CorvaneError.
     void save(const std::filesystem::path& url) const;

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cmath>
-#include <exception>
 #include <set>
 #include <unordered_map>
 
@@ -53,25 +52,7 @@ std::string SessionFile::newSalt() {
 }
 
 std::optional<SessionFile> SessionFile::load(const fs::path& url) {
-    const std::optional<std::string> bytes =
-        readStoredFile(url, std::nullopt, "Corvane: 읽을 수 없는 세션 파일을 옆으로 옮김, 옛 파일 ");
-    if (!bytes) {
-        return std::nullopt;
-    }
-    SessionFile session;
-    try {
-        session = json::decodeAs<SessionFile>(json::parse(*bytes));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    std::vector<SavedGroup> kept;
-    for (const auto& group : session.groups) {
-        if (auto repaired = sanitized(group)) {
-            kept.push_back(std::move(*repaired));
-        }
-    }
-    session.groups = std::move(kept);
-    return session;
+    return loadGroupsDocument<SessionFile>(url, "Corvane: 읽을 수 없는 세션 파일을 옆으로 옮김, 옛 파일 ");
 }
 
 void SessionFile::save(const fs::path& url) const {

@@ -35,6 +35,7 @@ struct SessionFile {
     static std::string newSalt();
 
     // The content, repaired, or nothing, which means nothing saved. Never throws.
+    // A file that exists but cannot be read is set aside first, so that the next save cannot replace it.
     static std::optional<SessionFile> load(const std::filesystem::path& url);
     // Writes hidingTitles() pretty printed with sorted keys, atomically; the value itself is unchanged.
     // Throws CorvaneError.

@@ -3,11 +3,13 @@
 #include "core/Json.h"
 
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The common handling of Corvane's stored JSON files: their text, whole-file saving and the moving aside
 // of a file that cannot be used.
@@ -44,5 +46,36 @@ std::optional<std::string> readStoredFile(const std::filesystem::path& file,
 // system log, and false.
 bool loadStoredFile(const std::filesystem::path& file, std::chrono::system_clock::time_point now,
                     std::string_view brokenLine, const std::function<void(const std::string& bytes)>& decode);
+
+// The groups that pass their load-time check (`sanitized`, found by argument-dependent lookup), repaired,
+// in order.
+template <class Group> std::vector<Group> sanitizedGroups(const std::vector<Group>& groups) {
+    std::vector<Group> kept;
+    for (const auto& group : groups) {
+        if (auto repaired = sanitized(group)) {
+            kept.push_back(std::move(*repaired));
+        }
+    }
+    return kept;
+}
+
+// A document with `groups` read whole, decoded and sanitised; nothing when it is missing, unreadable
+// (set aside by readStoredFile) or undecodable (left in place, not logged): nothing saved.
+template <class Document>
+std::optional<Document> loadGroupsDocument(const std::filesystem::path& url,
+                                           std::string_view unreadableLine) {
+    const std::optional<std::string> bytes = readStoredFile(url, std::nullopt, unreadableLine);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    Document document;
+    try {
+        document = json::decodeAs<Document>(json::parse(*bytes));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    document.groups = sanitizedGroups(document.groups);
+    return document;
+}
 
 } // namespace corvane::core

@@ -143,6 +143,16 @@ struct DesktopState {
     std::vector<std::string> languages{"en-US"};
     bool reduceMotion = false;
 
+    // Bumped by every change; a window list read at the same generation is answered from the cache.
+    std::uint64_t generation = 0;
+    struct ListCache {
+        std::uint64_t generation = 0;
+        cg::ListOptions options = 0;
+        cg::WindowNumber relativeTo = 0;
+        cf::Array list;
+    };
+    std::optional<ListCache> listCache;
+
     // What must happen once the lock is released.
     struct Outbox {
         std::vector<std::function<void()>> main;

@@ -144,7 +144,7 @@ std::optional<std::string> reopenableDocument(const std::string& path, const std
     if (!path.starts_with('/') || hasParentPiece(path)) {
         return std::nullopt;
     }
-    const auto file = resolved(path);
+    auto file = resolved(path);
     const auto resolvedHome = resolved(home);
     if (!file || !resolvedHome || !file->starts_with('/') || hasParentPiece(*file) ||
         resolvedHome->size() < 2) {

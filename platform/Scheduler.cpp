@@ -1,0 +1,46 @@
+#include "platform/Scheduler.h"
+
+#include "platform/RealScheduler.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+std::mutex installLock;
+std::shared_ptr<Scheduler>& installed() {
+    static std::shared_ptr<Scheduler> current;
+    return current;
+}
+} // namespace
+
+Scheduler::TimedToken Scheduler::newToken() {
+    static std::atomic<TimedToken> next{1};
+    return next.fetch_add(1);
+}
+
+void installScheduler(std::shared_ptr<Scheduler> scheduler) {
+    std::shared_ptr<Scheduler> previous;
+    {
+        std::lock_guard lock(installLock);
+        previous = std::move(installed());
+        installed() = std::move(scheduler);
+    }
+    // The previous one is released outside the lock: its destructor may join threads that still call in.
+}
+
+std::shared_ptr<Scheduler> schedulerPtr() {
+    std::lock_guard lock(installLock);
+    if (!installed()) {
+        installed() = std::make_shared<RealScheduler>();
+    }
+    return installed();
+}
+
+Scheduler& scheduler() {
+    // Held by the installed pointer; a test replaces the scheduler only between its own calls.
+    return *schedulerPtr();
+}
+
+} // namespace platform

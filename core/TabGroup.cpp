@@ -160,6 +160,21 @@ TabGroup moving(const TabGroup& group, int from, int to) {
     return out;
 }
 
+TabGroup anchoredAt(const TabGroup& group, Point anchor) {
+    if (anchor == group.anchor) {
+        return group;
+    }
+    TabGroup out = group;
+    const double dx = anchor.x - group.anchor.x;
+    const double dy = anchor.y - group.anchor.y;
+    for (auto& tab : out.tabs) {
+        tab.original.origin.x += dx;
+        tab.original.origin.y += dy;
+    }
+    out.anchor = anchor;
+    return out;
+}
+
 json::Json encode(const TabGroup& group) {
     json::Json j = json::Json::object();
     j["id"] = json::encode(group.id);

@@ -76,6 +76,10 @@ TabGroup removing(const TabGroup& group, int index);
 // equal indices: unchanged.
 TabGroup moving(const TabGroup& group, int from, int to);
 
+// The group moved so that its anchor is the point: every tab's frame from before grouping moves along, so
+// windows go back relative to where the group now is. Unchanged when the anchor is exactly there.
+TabGroup anchoredAt(const TabGroup& group, Point anchor);
+
 // "id", "tabs", "active", "anchor", then "room" and "split" when present.
 json::Json encode(const TabGroup& group);
 void decode(const json::Json& j, TabGroup& out);

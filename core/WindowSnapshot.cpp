@@ -1,5 +1,7 @@
 #include "core/WindowSnapshot.h"
 
+#include "platform/cg/WindowList.h"
+
 #include <algorithm>
 
 namespace corvane::core {
@@ -21,7 +23,72 @@ Rect enlarged(const Rect& r, double by) {
     return {s.x() - by, s.y() - by, s.width() + 2 * by, s.height() + 2 * by};
 }
 
+// The entries when the answer is an array of dictionaries only.
+const platform::cf::Array* dictionaries(const std::optional<platform::cf::Array>& answer) {
+    if (!answer) {
+        return nullptr;
+    }
+    const bool allDictionaries = std::all_of(answer->begin(), answer->end(),
+                                             [](const platform::cf::Value& v) { return v.asDictionary() != nullptr; });
+    return allDictionaries ? &*answer : nullptr;
+}
+
+std::optional<Rect> boundsOf(const platform::cf::Value& entry) {
+    const auto* bounds = entry.find(platform::cg::windowBoundsKey);
+    return bounds ? platform::cf::rectFromDictionary(*bounds) : std::nullopt;
+}
+
 } // namespace
+
+std::optional<Win> winFromInfo(const platform::cf::Value& entry) {
+    namespace cg = platform::cg;
+    const auto* number = entry.find(cg::windowNumberKey);
+    const auto* owner = entry.find(cg::windowOwnerPIDKey);
+    const auto id = number ? number->asUInt32() : std::nullopt;
+    const auto pid = owner ? owner->asInt32() : std::nullopt;
+    const auto rect = boundsOf(entry);
+    if (!id || !pid || !rect) {
+        return std::nullopt;
+    }
+    Win win{*id, *pid, 0, 1.0, *rect};
+    if (const auto* layer = entry.find(cg::windowLayerKey)) {
+        win.layer = static_cast<int>(layer->asInt32().value_or(0));
+    }
+    if (const auto* alpha = entry.find(cg::windowAlphaKey)) {
+        win.alpha = alpha->asDouble().value_or(1.0);
+    }
+    return win;
+}
+
+std::vector<Win> currentWindows() {
+    namespace cg = platform::cg;
+    const auto answer = cg::windowList(cg::listOnScreenOnly | cg::listExcludeDesktopElements, cg::nullWindow);
+    std::vector<Win> windows;
+    if (const auto* entries = dictionaries(answer)) {
+        windows.reserve(entries->size());
+        for (const auto& entry : *entries) {
+            if (auto win = winFromInfo(entry)) {
+                windows.push_back(*win);
+            }
+        }
+    }
+    return windows;
+}
+
+std::optional<WindowInfo> windowInfo(std::uint32_t window) {
+    const auto answer = platform::cg::describeWindows({window});
+    const auto* entries = dictionaries(answer);
+    if (entries == nullptr || entries->empty()) {
+        return std::nullopt;
+    }
+    const auto& first = entries->front();
+    const auto rect = boundsOf(first);
+    if (!rect) {
+        return std::nullopt;
+    }
+    const auto* onScreen = first.find(platform::cg::windowIsOnscreenKey);
+    return WindowInfo{*rect, onScreen ? onScreen->asBool().value_or(false) : false};
+}
 
 bool isRealWindowSubrole(const std::optional<std::string>& subrole, bool hasFullScreenButton) {
     if (!subrole || subrole->empty()) {

@@ -2,6 +2,7 @@
 
 #include "core/Geometry.h"
 #include "core/Win.h"
+#include "platform/cf/Value.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,6 +31,8 @@ struct RaisedWindow {
     std::uint64_t at = 0;
 };
 
+// One entry of the window list; nothing when its number, owner or bounds are missing or malformed.
+std::optional<Win> winFromInfo(const platform::cf::Value& entry);
 // On-screen windows, front to back; [] when the window server does not answer.
 std::vector<Win> currentWindows();
 // The frame of one window, also off screen; no value when the window server does not describe it.

@@ -3,6 +3,8 @@
 #include "platform/Dispatch.h"
 #include "platform/SystemLog.h"
 
+#include <utility>
+
 namespace corvane::app {
 
 namespace cg = platform::cg;

@@ -13,7 +13,9 @@ namespace dispatch = platform::dispatch;
 EventTap::EventTap(std::string name, cg::EventMask mask, cg::TapOptions options, Handler handler)
     : name_(std::move(name)), mask_(mask), options_(options), handler_(std::move(handler)) {}
 
-EventTap::~EventTap() { stop(); }
+EventTap::~EventTap() {
+    stop();
+}
 
 bool EventTap::start() {
     {
@@ -23,8 +25,9 @@ bool EventTap::start() {
         }
     }
     // The callback reaches the tap unretained: stop() ends the thread before the tap can go away.
-    auto port = cg::createEventTap(cg::TapLocation::session, cg::TapPlacement::headInsert, options_, mask_,
-                                   [this](cg::EventType type, const cg::Event& event) { return handle(type, event); });
+    auto port = cg::createEventTap(
+        cg::TapLocation::session, cg::TapPlacement::headInsert, options_, mask_,
+        [this](cg::EventType type, const cg::Event& event) { return handle(type, event); });
     if (!port) {
         platform::system::log("Corvane: 입력 탭 " + name_ + " 을 못 만듦 (손쉬운 사용 권한?)");
         return false;

@@ -23,7 +23,8 @@ class EventTap {
 public:
     using Handler = std::function<bool(platform::cg::EventType, const platform::cg::Event&)>;
 
-    EventTap(std::string name, platform::cg::EventMask mask, platform::cg::TapOptions options, Handler handler);
+    EventTap(std::string name, platform::cg::EventMask mask, platform::cg::TapOptions options,
+             Handler handler);
     // Stops the tap, so that its thread never outlives it.
     ~EventTap();
     EventTap(const EventTap&) = delete;

@@ -110,7 +110,8 @@ std::optional<std::uint64_t> spaceOf(const SpaceFunctions& f, std::uint32_t wind
                                                   cf::Value(cf::Array{cf::Value(window)}));
     const auto* spaces = answer ? answer->asArray() : nullptr;
     if (spaces == nullptr || spaces->empty() ||
-        !std::all_of(spaces->begin(), spaces->end(), [](const cf::Value& v) { return v.asDouble().has_value(); })) {
+        !std::all_of(spaces->begin(), spaces->end(),
+                     [](const cf::Value& v) { return v.asDouble().has_value(); })) {
         return std::nullopt;
     }
     return spaces->front().asUInt64();
@@ -124,7 +125,9 @@ std::uint64_t deadlineAfterSeconds(double seconds) {
 
 } // namespace
 
-bool isMacOS27() { return spaceFunctions().macOS27; }
+bool isMacOS27() {
+    return spaceFunctions().macOS27;
+}
 
 std::vector<DisplaySpaces> displaySpaces() {
     const auto& f = spaceFunctions();
@@ -133,8 +136,8 @@ std::vector<DisplaySpaces> displaySpaces() {
     }
     const auto answer = (*f.copyManagedDisplaySpaces)((*f.mainConnectionID)());
     const auto* displays = answer ? answer->asArray() : nullptr;
-    if (displays == nullptr ||
-        !std::all_of(displays->begin(), displays->end(), [](const cf::Value& v) { return v.asDictionary(); })) {
+    if (displays == nullptr || !std::all_of(displays->begin(), displays->end(),
+                                            [](const cf::Value& v) { return v.asDictionary(); })) {
         return {};
     }
     std::vector<DisplaySpaces> result;
@@ -188,8 +191,9 @@ SpaceSwitch switchToSpace(std::uint32_t window, double timeoutSeconds) {
     const std::uint64_t deadline = deadlineAfterSeconds(timeoutSeconds);
     while (platform::dispatch::uptimeNanos() < deadline) {
         const auto now = displaySpaces();
-        const auto same = std::find_if(now.begin(), now.end(),
-                                       [&](const DisplaySpaces& d) { return d.identifier == display->identifier; });
+        const auto same = std::find_if(now.begin(), now.end(), [&](const DisplaySpaces& d) {
+            return d.identifier == display->identifier;
+        });
         if (same != now.end() && same->current == *space) {
             return SpaceSwitch::switched();
         }

@@ -31,7 +31,8 @@ Kind applicationKind(ws::Notification name) {
 
 } // namespace
 
-WindowWatch::Event WindowWatch::Event::axNotification(std::string name, std::int32_t pid, pax::ElementRef element) {
+WindowWatch::Event WindowWatch::Event::axNotification(std::string name, std::int32_t pid,
+                                                      pax::ElementRef element) {
     Event event;
     event.kind = Kind::ax;
     event.name = std::move(name);
@@ -60,9 +61,13 @@ WindowWatch::Event WindowWatch::Event::plain(Kind kind) {
     return event;
 }
 
-std::shared_ptr<WindowWatch> WindowWatch::make() { return std::shared_ptr<WindowWatch>(new WindowWatch()); }
+std::shared_ptr<WindowWatch> WindowWatch::make() {
+    return std::shared_ptr<WindowWatch>(new WindowWatch());
+}
 
-WindowWatch::~WindowWatch() { stop(); }
+WindowWatch::~WindowWatch() {
+    stop();
+}
 
 void WindowWatch::send(const Event& event) {
     platform::dispatch::assertMain();
@@ -88,18 +93,19 @@ void WindowWatch::start() {
             }
         }));
     }
-    tokens_.push_back(ws::addObserver(ws::Notification::activeSpaceDidChange,
-                                      [sendTo](const ws::NotificationInfo&) { sendTo(Event::plain(Kind::space)); }));
-    for (const auto name :
-         {ws::Notification::didWake, ws::Notification::screensDidWake, ws::Notification::sessionDidBecomeActive}) {
-        tokens_.push_back(
-            ws::addObserver(name, [sendTo](const ws::NotificationInfo&) { sendTo(Event::plain(Kind::wake)); }));
+    tokens_.push_back(
+        ws::addObserver(ws::Notification::activeSpaceDidChange,
+                        [sendTo](const ws::NotificationInfo&) { sendTo(Event::plain(Kind::space)); }));
+    for (const auto name : {ws::Notification::didWake, ws::Notification::screensDidWake,
+                            ws::Notification::sessionDidBecomeActive}) {
+        tokens_.push_back(ws::addObserver(
+            name, [sendTo](const ws::NotificationInfo&) { sendTo(Event::plain(Kind::wake)); }));
     }
-    tokens_.push_back(ws::addDistributedObserver(std::string(screenUnlocked),
-                                                 [sendTo](const std::string&) { sendTo(Event::plain(Kind::wake)); }));
-    tokens_.push_back(ws::addObserver(ws::Notification::screenParametersDidChange, [sendTo](const ws::NotificationInfo&) {
-        sendTo(Event::plain(Kind::screens));
-    }));
+    tokens_.push_back(ws::addDistributedObserver(
+        std::string(screenUnlocked), [sendTo](const std::string&) { sendTo(Event::plain(Kind::wake)); }));
+    tokens_.push_back(
+        ws::addObserver(ws::Notification::screenParametersDidChange,
+                        [sendTo](const ws::NotificationInfo&) { sendTo(Event::plain(Kind::screens)); }));
     mouse_ = ws::addGlobalMonitor(mouseMask, [sendTo](const cg::Event& event) {
         switch (event.type) {
         case cg::leftMouseUp:

@@ -37,10 +37,10 @@ public:
             mouseUp
         };
         Kind kind = Kind::wake;
-        std::string name;                                 // ax: the notification
-        std::int32_t pid = 0;                             // ax and the application events
+        std::string name;                                // ax: the notification
+        std::int32_t pid = 0;                            // ax and the application events
         std::optional<platform::ax::ElementRef> element; // ax: the element the notification is about
-        core::Point point;                                // mouseDown: the pointer, top-left coordinates
+        core::Point point;                               // mouseDown: the pointer, top-left coordinates
 
         static Event axNotification(std::string name, std::int32_t pid, platform::ax::ElementRef element);
         static Event application(Kind kind, std::int32_t pid);
@@ -50,9 +50,10 @@ public:
     };
 
     static constexpr std::array<std::string_view, 7> appNotifications{
-        "AXWindowCreated", "AXFocusedWindowChanged", "AXMainWindowChanged",     "AXWindowMoved",
+        "AXWindowCreated", "AXFocusedWindowChanged", "AXMainWindowChanged",   "AXWindowMoved",
         "AXWindowResized", "AXWindowMiniaturized",   "AXWindowDeminiaturized"};
-    static constexpr std::array<std::string_view, 2> windowNotifications{"AXUIElementDestroyed", "AXTitleChanged"};
+    static constexpr std::array<std::string_view, 2> windowNotifications{"AXUIElementDestroyed",
+                                                                         "AXTitleChanged"};
 
     // Left mouse down, up and dragged.
     static constexpr std::uint64_t mouseMask = 70;

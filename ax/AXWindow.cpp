@@ -44,9 +44,13 @@ std::optional<AXWindow> AXWindow::make(const pax::ElementRef& element, std::int3
     return AXWindow{element, pid, *number};
 }
 
-void AXWindow::limitMessaging() { pax::setMessagingTimeout(pax::systemWide(), axMessagingTimeout); }
+void AXWindow::limitMessaging() {
+    pax::setMessagingTimeout(pax::systemWide(), axMessagingTimeout);
+}
 
-bool AXWindow::reached(pax::Error error) { return error != pax::apiDisabled && error != pax::cannotComplete; }
+bool AXWindow::reached(pax::Error error) {
+    return error != pax::apiDisabled && error != pax::cannotComplete;
+}
 
 bool AXWindow::responds(std::int32_t pid) {
     return reached(pax::copyAttribute(pax::application(pid), "AXRole").error);
@@ -72,7 +76,9 @@ std::optional<std::vector<AXWindow>> AXWindow::list(std::int32_t pid) {
     return windows;
 }
 
-std::vector<AXWindow> AXWindow::all(std::int32_t pid) { return list(pid).value_or(std::vector<AXWindow>{}); }
+std::vector<AXWindow> AXWindow::all(std::int32_t pid) {
+    return list(pid).value_or(std::vector<AXWindow>{});
+}
 
 std::optional<AXWindow> AXWindow::find(std::int32_t pid, std::uint32_t id) {
     for (const auto& window : all(pid)) {
@@ -88,9 +94,13 @@ std::optional<std::uint32_t> AXWindow::focusedID(std::int32_t pid) {
     return focused ? windowNumberOf(*focused) : std::nullopt;
 }
 
-bool AXWindow::isFullScreen() const { return readBool(element, "AXFullScreen").value_or(false); }
+bool AXWindow::isFullScreen() const {
+    return readBool(element, "AXFullScreen").value_or(false);
+}
 
-bool AXWindow::isMinimized() const { return readBool(element, "AXMinimized").value_or(false); }
+bool AXWindow::isMinimized() const {
+    return readBool(element, "AXMinimized").value_or(false);
+}
 
 std::optional<bool> AXWindow::isAlive() const {
     const auto error = pax::copyAttribute(element, "AXRole").error;
@@ -100,9 +110,13 @@ std::optional<bool> AXWindow::isAlive() const {
     return error != pax::invalidElement;
 }
 
-std::string AXWindow::title() const { return core::plainTitle(readString(element, "AXTitle").value_or("")); }
+std::string AXWindow::title() const {
+    return core::plainTitle(readString(element, "AXTitle").value_or(""));
+}
 
-std::string AXWindow::subrole() const { return readString(element, "AXSubrole").value_or(""); }
+std::string AXWindow::subrole() const {
+    return readString(element, "AXSubrole").value_or("");
+}
 
 bool AXWindow::hasFullScreenButton() const {
     const auto fullScreen = pax::copyAttribute(element, "AXFullScreenButton");
@@ -126,7 +140,9 @@ std::optional<core::Rect> AXWindow::frame() const {
     return core::sane(rect) ? std::optional<core::Rect>(rect) : std::nullopt;
 }
 
-void AXWindow::unminimize() const { pax::setAttribute(element, "AXMinimized", false); }
+void AXWindow::unminimize() const {
+    pax::setAttribute(element, "AXMinimized", false);
+}
 
 bool AXWindow::close() const {
     const auto button = readElement(element, "AXCloseButton");

@@ -69,8 +69,12 @@ pax::Error AXWindow::writeFrame(const core::Rect& frame) const {
     return quietly(pid, [&] { return applyFrame(*this, frame); });
 }
 
-bool AXWindow::setFrame(const core::Rect& frame) const { return reached(writeFrame(frame)); }
+bool AXWindow::setFrame(const core::Rect& frame) const {
+    return reached(writeFrame(frame));
+}
 
-void AXWindow::unquiet() { unquietAll(); }
+void AXWindow::unquiet() {
+    unquietAll();
+}
 
 } // namespace corvane::ax

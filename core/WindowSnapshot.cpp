@@ -28,8 +28,9 @@ const platform::cf::Array* dictionaries(const std::optional<platform::cf::Array>
     if (!answer) {
         return nullptr;
     }
-    const bool allDictionaries = std::all_of(answer->begin(), answer->end(),
-                                             [](const platform::cf::Value& v) { return v.asDictionary() != nullptr; });
+    const bool allDictionaries =
+        std::all_of(answer->begin(), answer->end(),
+                    [](const platform::cf::Value& v) { return v.asDictionary() != nullptr; });
     return allDictionaries ? &*answer : nullptr;
 }
 

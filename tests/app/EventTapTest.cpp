@@ -42,13 +42,13 @@ protected:
 
     // A drag tap that records the events it sees and the threads it sees them on.
     EventTap& dragTap() {
-        taps.push_back(std::make_unique<EventTap>("끌기", dragMask, cg::TapOptions::listenOnly,
-                                                  [this](cg::EventType type, const cg::Event&) {
-                                                      std::lock_guard guard(lock);
-                                                      seen.push_back(type);
-                                                      threads.insert(platform::dispatch::Thread::currentName());
-                                                      return false;
-                                                  }));
+        taps.push_back(std::make_unique<EventTap>(
+            "끌기", dragMask, cg::TapOptions::listenOnly, [this](cg::EventType type, const cg::Event&) {
+                std::lock_guard guard(lock);
+                seen.push_back(type);
+                threads.insert(platform::dispatch::Thread::currentName());
+                return false;
+            }));
         return *taps.back();
     }
 
@@ -84,7 +84,8 @@ TEST(EventTapModifiers, FlagBitsToModifiers) {
         {0, {}},
         {cg::flagControl | cg::flagShift, {core::Modifier::control, core::Modifier::shift}},
         {cg::flagCapsLock, {}},
-        {cg::flagOption | cg::flagCommand | cg::flagCapsLock | 0x1, {core::Modifier::option, core::Modifier::command}},
+        {cg::flagOption | cg::flagCommand | cg::flagCapsLock | 0x1,
+         {core::Modifier::option, core::Modifier::command}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(EventTap::modifiers(c.flags), c.expected) << std::hex << c.flags;
@@ -117,7 +118,8 @@ TEST_F(EventTapTest, StopAndStartAgain) {
     desk->mouseUp({10, 10});
     desk->runUntilIdle();
     EXPECT_EQ(seenTypes(), Types{cg::leftMouseUp});
-    EXPECT_EQ(log(), (Lines{"Corvane: 입력 탭 끌기 시작", "Corvane: 입력 탭 끌기 멈춤", "Corvane: 입력 탭 끌기 시작"}));
+    EXPECT_EQ(log(), (Lines{"Corvane: 입력 탭 끌기 시작", "Corvane: 입력 탭 끌기 멈춤",
+                            "Corvane: 입력 탭 끌기 시작"}));
 }
 
 TEST_F(EventTapTest, DisabledTapIsSwitchedBackOnAndCounted) {
@@ -129,7 +131,8 @@ TEST_F(EventTapTest, DisabledTapIsSwitchedBackOnAndCounted) {
     desk->disableTaps(cg::tapDisabledByUserInput);
     desk->runUntilIdle();
     EXPECT_EQ(tap.reenables(), 3);
-    EXPECT_EQ(log(), (Lines{"Corvane: 입력 탭 끌기 다시 켬 (시간 초과, 1번째)", "Corvane: 입력 탭 끌기 다시 켬 (시간 초과, 2번째)",
+    EXPECT_EQ(log(), (Lines{"Corvane: 입력 탭 끌기 다시 켬 (시간 초과, 1번째)",
+                            "Corvane: 입력 탭 끌기 다시 켬 (시간 초과, 2번째)",
                             "Corvane: 입력 탭 끌기 다시 켬 (사용자 입력, 3번째)"}));
     EXPECT_TRUE(seenTypes().empty()) << "the notices never reach the handler";
     desk->mouseDown({5, 5});

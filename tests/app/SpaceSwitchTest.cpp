@@ -16,7 +16,7 @@ namespace {
 
 constexpr platform::Pid notes = 501;
 
-struct Setup {
+struct DeskSetup {
     platform::workspace::OSVersion os{14, 5, 0};
     bool twoDisplays = false;
     std::chrono::nanoseconds switchDelay = 30ms;
@@ -24,7 +24,7 @@ struct Setup {
 
 class SpaceSwitchTest : public ::testing::Test {
 protected:
-    void make(Setup setup = {}) {
+    void make(DeskSetup setup = {}) {
         sim::Desktop::Options options;
         options.osVersion = setup.os;
         options.spaceSwitchDelay = setup.switchDelay;
@@ -84,9 +84,11 @@ TEST_F(SpaceSwitchTest, SwitchesForwardAndWaitsOnVirtualTime) {
     EXPECT_EQ(desk->currentSpace(main), spaces[2]);
     const auto waited = platform::dispatch::uptimeNanos() - before;
     EXPECT_GE(waited, std::chrono::nanoseconds(30ms).count());
-    EXPECT_LT(waited, std::chrono::nanoseconds(40ms).count()) << "stops at the first poll that shows the Space";
+    EXPECT_LT(waited, std::chrono::nanoseconds(40ms).count())
+        << "stops at the first poll that shows the Space";
     using G = std::vector<std::pair<std::int64_t, double>>;
-    EXPECT_EQ(gestures(), (G{{1, 0.000016}, {2, 0.000016}, {4, 0.000016}, {1, 0.000016}, {2, 0.000016}, {4, 0.000016}}));
+    EXPECT_EQ(gestures(),
+              (G{{1, 0.000016}, {2, 0.000016}, {4, 0.000016}, {1, 0.000016}, {2, 0.000016}, {4, 0.000016}}));
     for (const auto& e : desk->postedEvents()) {
         EXPECT_EQ(e.doubleField(129), 2 * 2000.0) << "two steps, forward";
         EXPECT_EQ(e.doubleField(130), 2 * 2000.0);
@@ -115,7 +117,8 @@ TEST_F(SpaceSwitchTest, PointerOnTheOtherDisplayFailsBeforePosting) {
     desk->moveToSpace(window, spaces[1]);
     desk->mouseMove({2000, 500});
     desk->runUntilIdle();
-    EXPECT_EQ(switchToSpace(window, spaceSwitchTimeoutSeconds), SpaceSwitch::failed("포인터가 다른 디스플레이에 있음"));
+    EXPECT_EQ(switchToSpace(window, spaceSwitchTimeoutSeconds),
+              SpaceSwitch::failed("포인터가 다른 디스플레이에 있음"));
     EXPECT_TRUE(desk->postedEvents().empty());
     desk->mouseMove({500, 500});
     desk->runUntilIdle();
@@ -139,7 +142,8 @@ TEST_F(SpaceSwitchTest, MissingPrivateFunctions) {
     make();
     desk->moveToSpace(window, spaces[1]);
     desk->removePrivateFunction("CGSMainConnectionID");
-    EXPECT_EQ(switchToSpace(window, spaceSwitchTimeoutSeconds), SpaceSwitch::failed("스페이스 함수를 못 찾음"));
+    EXPECT_EQ(switchToSpace(window, spaceSwitchTimeoutSeconds),
+              SpaceSwitch::failed("스페이스 함수를 못 찾음"));
     EXPECT_TRUE(displaySpaces().empty());
 }
 

@@ -17,6 +17,13 @@ namespace ws = platform::workspace;
 using Event = WindowWatch::Event;
 using Kind = WindowWatch::Event::Kind;
 
+namespace corvane::app {
+void PrintTo(const WindowWatch::Event& e, std::ostream* os) {
+    *os << toString(e.kind) << "(" << e.name << " pid " << e.pid << (e.element ? " element" : "") << " at "
+        << e.point << ")";
+}
+} // namespace corvane::app
+
 namespace {
 
 constexpr platform::Pid notes = 501;
@@ -92,16 +99,18 @@ TEST_F(WindowWatchTest, SystemNotificationsAndEachWakeSource) {
     desk->postNotification(ws::Notification::sessionDidBecomeActive);
     ws::postDistributedNotification("com.apple.screenIsUnlocked");
     desk->postNotification(ws::Notification::willPowerOff);
-    EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::space, Kind::screens, Kind::wake, Kind::wake, Kind::wake, Kind::wake}));
+    EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::space, Kind::screens, Kind::wake, Kind::wake, Kind::wake,
+                                          Kind::wake}));
 }
 
 TEST_F(WindowWatchTest, MouseMonitorSendsDownDragAndUp) {
     watcher->start();
-    desk->mouseDown({300, 200});
-    desk->mouseDrag({310, 210});
-    desk->mouseUp({310, 210});
-    EXPECT_EQ(arrived(), (std::vector<Event>{Event::mouseDownAt({300, 200}), Event::plain(Kind::mouseDragged),
-                                             Event::plain(Kind::mouseUp)}));
+    // On the desktop, away from every window, so that no application is activated.
+    desk->mouseDown({1000, 800});
+    desk->mouseDrag({1010, 810});
+    desk->mouseUp({1010, 810});
+    EXPECT_EQ(arrived(), (std::vector<Event>{Event::mouseDownAt({1000, 800}),
+                                             Event::plain(Kind::mouseDragged), Event::plain(Kind::mouseUp)}));
 }
 
 TEST_F(WindowWatchTest, AccessibilityNotificationsOfWatchedApplications) {

@@ -25,7 +25,10 @@ protected:
     void SetUp() override {
         desk = sim::Desktop::virtualTime();
         desk->addDisplay({.frame = {0, 0, 1920, 1080}});
-        desk->addApp({.pid = editor, .bundleID = "com.example.editor", .name = "Editor", .enhancedUserInterface = true});
+        desk->addApp({.pid = editor,
+                      .bundleID = "com.example.editor",
+                      .name = "Editor",
+                      .enhancedUserInterface = true});
         desk->addApp({.pid = plain, .bundleID = "com.example.plain", .name = "Plain"});
         win = desk->addWindow(editor, {.frame = {100, 100, 800, 600}});
         other = desk->addWindow(plain, {.frame = {300, 300, 800, 600}});
@@ -58,7 +61,9 @@ protected:
         std::vector<std::string> order;
         for (const auto& w : recorder->writes()) {
             if (w.element == desk->windowElement(number)) {
-                order.push_back(w.attribute == "AXSize" ? "size" : w.attribute == "AXPosition" ? "position" : w.attribute);
+                order.push_back(w.attribute == "AXSize"       ? "size"
+                                : w.attribute == "AXPosition" ? "position"
+                                                              : w.attribute);
             }
         }
         return order;
@@ -83,11 +88,13 @@ TEST_F(FrameWrites, WithoutEnhancedInterfaceWritesDirectly) {
         {"false", [&] { desk->setEnhancedUserInterface(plain, false); }},
         {"unreadable",
          [&] {
-             desk->overrideAttribute(pax::application(plain), "AXEnhancedUserInterface", pax::Result{pax::failure, {}});
+             desk->overrideAttribute(pax::application(plain), "AXEnhancedUserInterface",
+                                     pax::Result{pax::failure, {}});
          }},
         {"wrong type",
          [&] {
-             desk->overrideAttribute(pax::application(plain), "AXEnhancedUserInterface", pax::Result{pax::success, 1});
+             desk->overrideAttribute(pax::application(plain), "AXEnhancedUserInterface",
+                                     pax::Result{pax::success, 1});
          }},
     };
     for (const auto& c : cases) {
@@ -144,15 +151,14 @@ TEST_F(FrameWrites, OverlappingWritesReleaseAfterBothLeft) {
 }
 
 TEST_F(FrameWrites, ReleaseWaitsForAWriteStillRunning) {
-    const auto start = platform::dispatch::uptimeNanos();
     quietly(editor, [&] {
         handle(win).setSize({600, 400});
-        platform::dispatch::sleep(1500ms);
+        // The inner write's release comes due while this one still runs, and does nothing.
+        desk->advance(1500ms);
+        EXPECT_EQ(desk->enhancedUserInterface(editor), false);
+        EXPECT_EQ(quietEntry(editor), (QuietEntry{1, 2}));
         return pax::success;
     });
-    // The inner release came due while the outer write ran and did nothing.
-    EXPECT_EQ(desk->enhancedUserInterface(editor), false);
-    EXPECT_EQ(platform::dispatch::uptimeNanos() - start, std::uint64_t((1500ms).count()) * 1000000);
     desk->advance(999ms);
     EXPECT_EQ(desk->enhancedUserInterface(editor), false);
     desk->advance(1ms);
@@ -190,7 +196,8 @@ TEST_F(FrameWrites, FixUpWritesOnlyBeyondOnePoint) {
         {"1.5 points narrower", 398.5, {"size", "position", "size"}},
     };
     for (const auto& c : cases) {
-        const auto n = desk->addWindow(plain, {.frame = {0, 100, 800, 600}, .maxSize = core::Size{c.maxWidth, 2000}});
+        const auto n =
+            desk->addWindow(plain, {.frame = {0, 100, 800, 600}, .maxSize = core::Size{c.maxWidth, 2000}});
         recorder->clear();
         EXPECT_TRUE(handle(n).setFrame({0, 100, 400, 300}));
         EXPECT_EQ(frameWrites(n), c.order) << c.name;
@@ -236,11 +243,12 @@ TEST_F(FrameWrites, WritesFromSeveralThreads) {
     std::vector<std::shared_ptr<platform::dispatch::Thread>> workers;
     const auto w = handle(win);
     for (int t = 0; t < threads; ++t) {
-        workers.push_back(platform::dispatch::Thread::start("writer", platform::dispatch::QoS::userInitiated, [w, t] {
-            for (int i = 0; i < writesEach; ++i) {
-                w.setPosition({double(10 * t), double(i)});
-            }
-        }));
+        workers.push_back(
+            platform::dispatch::Thread::start("writer", platform::dispatch::QoS::userInitiated, [w, t] {
+                for (int i = 0; i < writesEach; ++i) {
+                    w.setPosition({double(10 * t), double(i)});
+                }
+            }));
     }
     for (const auto& worker : workers) {
         worker->join();

@@ -28,7 +28,9 @@ protected:
         desk->runUntilIdle();
     }
 
-    AXWindow handle(platform::cg::WindowNumber number) { return *AXWindow::make(desk->windowElement(number), notes); }
+    AXWindow handle(platform::cg::WindowNumber number) {
+        return *AXWindow::make(desk->windowElement(number), notes);
+    }
 
     std::shared_ptr<sim::Desktop> desk;
     platform::cg::WindowNumber w1 = 0, w2 = 0;

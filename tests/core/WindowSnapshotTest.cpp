@@ -124,3 +124,57 @@ TEST(WindowSnapshot, ActivationEcho) {
         EXPECT_EQ(isActivationEcho(c.raised, c.active, c.activePid, c.frontPid, c.now, 300), c.echo) << c.now;
     }
 }
+
+namespace {
+
+platform::cf::Value entry(std::initializer_list<std::pair<const std::string, platform::cf::Value>> fields) {
+    return platform::cf::Value(platform::cf::Dictionary(fields));
+}
+
+} // namespace
+
+TEST(WindowSnapshot, WinFromInfoReadsDefensively) {
+    namespace cf = platform::cf;
+    const cf::Value bounds = cf::dictionaryFromRect({10, 20, 300, 200});
+    struct Case {
+        const char* name;
+        cf::Value info;
+        std::optional<Win> expected;
+    };
+    const Case cases[] = {
+        {"complete",
+         entry({{"kCGWindowNumber", 7},
+                {"kCGWindowOwnerPID", 501},
+                {"kCGWindowLayer", 3},
+                {"kCGWindowAlpha", 0.5},
+                {"kCGWindowBounds", bounds}}),
+         Win{7, 501, 3, 0.5, {10, 20, 300, 200}}},
+        {"no layer, no alpha",
+         entry({{"kCGWindowNumber", 7}, {"kCGWindowOwnerPID", 501}, {"kCGWindowBounds", bounds}}),
+         Win{7, 501, 0, 1.0, {10, 20, 300, 200}}},
+        {"layer and alpha of the wrong type",
+         entry({{"kCGWindowNumber", 7},
+                {"kCGWindowOwnerPID", 501},
+                {"kCGWindowLayer", "3"},
+                {"kCGWindowAlpha", true},
+                {"kCGWindowBounds", bounds}}),
+         Win{7, 501, 0, 1.0, {10, 20, 300, 200}}},
+        {"no bounds", entry({{"kCGWindowNumber", 7}, {"kCGWindowOwnerPID", 501}}), std::nullopt},
+        {"bounds not a rectangle",
+         entry({{"kCGWindowNumber", 7},
+                {"kCGWindowOwnerPID", 501},
+                {"kCGWindowBounds", cf::Dictionary{{"X", 1}}}}),
+         std::nullopt},
+        {"no number", entry({{"kCGWindowOwnerPID", 501}, {"kCGWindowBounds", bounds}}), std::nullopt},
+        {"negative number",
+         entry({{"kCGWindowNumber", -7}, {"kCGWindowOwnerPID", 501}, {"kCGWindowBounds", bounds}}),
+         std::nullopt},
+        {"pid of the wrong type",
+         entry({{"kCGWindowNumber", 7}, {"kCGWindowOwnerPID", "501"}, {"kCGWindowBounds", bounds}}),
+         std::nullopt},
+        {"not a dictionary", cf::Value(42), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(winFromInfo(c.info), c.expected) << c.name;
+    }
+}

@@ -12,7 +12,7 @@ namespace corvane::core {
 
 namespace {
 constexpr mode_t newFileMode = 0600;
-constexpr std::size_t readChunkBytes = 64 * 1024;
+constexpr std::size_t readChunkBytes = std::size_t{64} * 1024;
 } // namespace
 
 std::optional<AppendHandle> appendHandle(const std::filesystem::path& path) {

@@ -5,6 +5,7 @@ namespace corvane::core {
 namespace {
 
 template <class... F> struct Overloaded : F... { using F::operator()...; };
+template <class... F> Overloaded(F...) -> Overloaded<F...>;
 
 } // namespace
 
@@ -94,9 +95,8 @@ DragActions DragGrouper::drag(const DragEvent::Drag& e) {
             out.push_back(DragAction::hidePreview());
         }
     }
-    for (auto& action : holdCheck(e.time)) {
-        out.push_back(std::move(action));
-    }
+    const auto checked = holdCheck(e.time);
+    out.insert(out.end(), checked.begin(), checked.end());
     return out;
 }
 

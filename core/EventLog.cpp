@@ -3,6 +3,7 @@
 #include "core/AppendHandle.h"
 #include "core/Paths.h"
 #include "core/Unicode.h"
+#include "platform/Dispatch.h"
 #include "platform/SystemLog.h"
 
 #include <unicode/locid.h>
@@ -29,11 +30,11 @@ constexpr std::size_t titleCharacters = 30;
 constexpr double intLimit = 1e15;
 constexpr std::string_view linePattern = "yyyy-MM-dd HH:mm:ss.SSS";
 
-// The one cached handle and the clock; written only from the main thread.
+// The one cached handle and the pinned zone; written only from the main thread.
 struct State {
     std::optional<AppendHandle> handle;
     std::filesystem::path handlePath; // the file the handle writes, which a rotation moves
-    EventLog::Clock clock;
+    std::optional<std::string> timeZone;
 };
 
 State& state() {
@@ -109,15 +110,6 @@ std::string timestamp(std::chrono::system_clock::time_point at, const std::optio
     return out;
 }
 
-std::chrono::system_clock::time_point now() {
-    const auto& clock = state().clock;
-    if (clock.now) {
-        return clock.now();
-    }
-    // Interim until the platform layer offers its wall clock, which then takes this place.
-    return std::chrono::system_clock::now();
-}
-
 AppendHandle* cachedHandle(bool full) {
     State& s = state();
     if (s.handle) {
@@ -165,7 +157,7 @@ std::filesystem::path EventLog::olderFile(bool full) {
 
 void EventLog::write(std::string_view category, std::string_view message, bool full) {
     const std::string text = escaped(message);
-    std::string line = timestamp(now(), state().clock.timeZone);
+    std::string line = timestamp(platform::dispatch::wallNow(), state().timeZone);
     line += ' ';
     line += category;
     line += ' ';
@@ -231,8 +223,8 @@ std::string EventLog::escaped(std::string_view text) {
     return out;
 }
 
-EventLog::Clock EventLog::setClock(Clock clock) {
-    return std::exchange(state().clock, std::move(clock));
+std::optional<std::string> EventLog::setTimeZone(std::optional<std::string> zone) {
+    return std::exchange(state().timeZone, std::move(zone));
 }
 
 void EventLog::closeFile() {

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,14 +38,9 @@ struct EventLog {
     // Control and format characters written as escapes: "\t", "\n", "\r", otherwise "\u{HEX}".
     static std::string escaped(std::string_view text);
 
-    // Where line times come from. By default the platform's wall clock shown in the user's current time
-    // zone; tests pin both.
-    struct Clock {
-        std::function<std::chrono::system_clock::time_point()> now; // empty: the platform's wall clock
-        std::optional<std::string> timeZone;                        // IANA name; none: the user's zone
-    };
-    // Replaces the clock and gives back the one before.
-    static Clock setClock(Clock clock);
+    // Line times are the platform's wall clock shown in the user's current time zone, unless a zone is
+    // pinned here (an IANA name such as "Asia/Seoul"; none returns to the user's). Gives the one before.
+    static std::optional<std::string> setTimeZone(std::optional<std::string> zone);
 
     // Closes and forgets the cached handle; the next write opens the file afresh.
     static void closeFile();

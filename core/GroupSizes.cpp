@@ -1,5 +1,7 @@
 #include "core/GroupSizes.h"
 
+#include "core/StringEnum.h"
+
 #include "core/SplitGeometry.h"
 
 #include <cmath>
@@ -35,12 +37,7 @@ std::string toString(HiddenMode m) {
 }
 
 std::optional<HiddenMode> hiddenModeFromString(std::string_view text) {
-    for (HiddenMode m : allHiddenModes) {
-        if (toString(m) == text) {
-            return m;
-        }
-    }
-    return std::nullopt;
+    return caseNamed(allHiddenModes, text);
 }
 
 Size visibleSize(const TabGroup& group) {

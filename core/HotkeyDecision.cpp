@@ -30,6 +30,16 @@ std::string toString(const HotkeyAction& action) {
     return "toggleSplit";
 }
 
+HotkeySettings hotkeySettings(const Settings& settings) {
+    return HotkeySettings{settings.hotkeyModifiers, settings.numberKeysEnabled, settings.passthroughApps};
+}
+
+HotkeyAction hotkeyAction(std::uint16_t keyCode, const ModifierSet& modifiers, bool isRepeat,
+                          const Settings& settings, const std::string& frontBundleID,
+                          const std::optional<FrontGroup>& frontGroup) {
+    return hotkeyAction(keyCode, modifiers, isRepeat, hotkeySettings(settings), frontBundleID, frontGroup);
+}
+
 HotkeyAction hotkeyAction(std::uint16_t keyCode, const ModifierSet& modifiers, bool isRepeat,
                           const HotkeySettings& settings, const std::string& frontBundleID,
                           const std::optional<FrontGroup>& frontGroup) {

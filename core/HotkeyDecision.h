@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Modifier.h"
+#include "core/Settings.h"
 
 #include <array>
 #include <cstdint>
@@ -59,6 +60,9 @@ struct HotkeySettings {
     friend bool operator==(const HotkeySettings&, const HotkeySettings&) = default;
 };
 
+// The fields of the settings that the shortcut decision reads.
+HotkeySettings hotkeySettings(const Settings& settings);
+
 // The front group as the shortcut decision sees it: its tab count and the index of the tab shown (for the
 // right pane of a split view, that pane's tab).
 struct FrontGroup {
@@ -71,6 +75,9 @@ struct FrontGroup {
 // An `active` outside [0, count) is taken as it comes: arrows still land on a valid index, digits select.
 HotkeyAction hotkeyAction(std::uint16_t keyCode, const ModifierSet& modifiers, bool isRepeat,
                           const HotkeySettings& settings, const std::string& frontBundleID,
+                          const std::optional<FrontGroup>& frontGroup);
+HotkeyAction hotkeyAction(std::uint16_t keyCode, const ModifierSet& modifiers, bool isRepeat,
+                          const Settings& settings, const std::string& frontBundleID,
                           const std::optional<FrontGroup>& frontGroup);
 
 } // namespace corvane::core

@@ -1,5 +1,7 @@
 #include "core/Language.h"
 
+#include "core/L10n.h"
+
 namespace corvane::core {
 
 namespace {
@@ -50,6 +52,13 @@ std::optional<Language> languageFromString(std::string_view text) {
         }
     }
     return std::nullopt;
+}
+
+std::string name(Language language) {
+    if (language == Language::system) {
+        return L10n::t("app.general.systemLanguage");
+    }
+    return std::string(info(language).ownName);
 }
 
 json::Json encode(Language language) {

@@ -40,6 +40,9 @@ inline constexpr std::array<Language, 20> allLanguages{
     Language::ptBR,   Language::ru, Language::nl, Language::pl, Language::tr,
     Language::sv,     Language::id, Language::vi, Language::th, Language::uk};
 
+// The language's own name ("Deutsch", "日本語"); for `system` the localised "System Language".
+std::string name(Language language);
+
 // The stored raw value ("system", "en", "zh-Hans", "pt-BR", ...); also the locale its numbers are written in.
 std::string toString(Language language);
 // Exact, case-sensitive match of the raw value: "zh-hans" and "pt-br" name no language.

@@ -1,5 +1,7 @@
 #include "core/Rest.h"
 
+#include "core/StringEnum.h"
+
 namespace corvane::core {
 
 std::string toString(Rest r) {
@@ -15,12 +17,7 @@ std::string toString(Rest r) {
 }
 
 std::optional<Rest> restFromString(std::string_view text) {
-    for (Rest r : allRests) {
-        if (toString(r) == text) {
-            return r;
-        }
-    }
-    return std::nullopt;
+    return caseNamed(allRests, text);
 }
 
 json::Json encode(Rest r) {
@@ -28,11 +25,7 @@ json::Json encode(Rest r) {
 }
 
 void decode(const json::Json& j, Rest& out) {
-    auto rest = restFromString(json::decodeAs<std::string>(j));
-    if (!rest) {
-        throw json::DecodeError("unknown rest " + j.dump());
-    }
-    out = *rest;
+    decodeNamed(j, allRests, out);
 }
 
 } // namespace corvane::core

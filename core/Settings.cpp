@@ -42,7 +42,7 @@ Modifier decodeModifier(const json::Json& j) {
 }
 
 json::Json encodeStrings(const std::set<std::string>& strings) {
-    return json::Json(strings);
+    return strings;
 }
 
 std::set<std::string> decodeStrings(const json::Json& j) {

@@ -75,7 +75,7 @@ Settings Settings::imported(std::string_view data, const Settings& current) {
         throw SettingsTransferError::notSettings();
     }
 
-    Settings result = json::decodeAs<Settings>(merged);
+    auto result = json::decodeAs<Settings>(merged);
     result.launchAtLogin = current.launchAtLogin;
     result.checkForUpdates = current.checkForUpdates;
     result.dragHoldSeconds = holdSeconds(result.dragHoldSeconds);

@@ -78,6 +78,17 @@ std::optional<fs::path> freeBrokenPath(const fs::path& file, std::chrono::system
     return candidate;
 }
 
+// When no time is given, an unreadable item is named after its own last change.
+std::chrono::system_clock::time_point lastWritten(const fs::path& file) {
+    std::error_code ec;
+    const auto written = fs::last_write_time(file, ec);
+    if (ec) {
+        return {};
+    }
+    return std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+        std::chrono::file_clock::to_sys(written));
+}
+
 void logLine(std::string_view start, const fs::path& path, std::string_view why) {
     platform::system::log(std::string(start) + path.string() + " (" + std::string(why) + ")");
 }
@@ -106,33 +117,42 @@ fs::path brokenFilePath(const fs::path& file, std::chrono::system_clock::time_po
     return broken;
 }
 
+std::optional<std::string> readStoredFile(const fs::path& file,
+                                          std::optional<std::chrono::system_clock::time_point> now,
+                                          std::string_view unreadableLine) {
+    FileRead read = readWholeFile(file);
+    switch (read.status) {
+    case FileRead::Status::read:
+        return std::move(read.bytes);
+    case FileRead::Status::missing:
+        return std::nullopt;
+    case FileRead::Status::unreadable:
+        break;
+    }
+    // Never treated as empty: the next save would replace what may be the user's only copy.
+    std::error_code ec;
+    const std::optional<fs::path> aside = freeBrokenPath(file, now ? *now : lastWritten(file));
+    if (aside) {
+        fs::rename(file, *aside, ec);
+    }
+    if (!aside || ec) {
+        logLine("Corvane: 읽을 수 없는 파일을 옮기지 못해 그대로 둠 ", file,
+                read.error + (ec ? "; " + ec.message() : std::string()));
+    } else {
+        logLine(unreadableLine, *aside, read.error);
+    }
+    return std::nullopt;
+}
+
 bool loadStoredFile(const fs::path& file, std::chrono::system_clock::time_point now,
                     std::string_view brokenLine,
                     const std::function<void(const std::string& bytes)>& decode) {
-    const FileRead read = readWholeFile(file);
-    switch (read.status) {
-    case FileRead::Status::missing:
+    const std::optional<std::string> bytes = readStoredFile(file, now, brokenLine);
+    if (!bytes) {
         return false;
-    case FileRead::Status::unreadable: {
-        // Never treated as empty: the next save would replace what may be the user's only copy.
-        std::error_code ec;
-        const std::optional<fs::path> aside = freeBrokenPath(file, now);
-        if (aside) {
-            fs::rename(file, *aside, ec);
-        }
-        if (!aside || ec) {
-            logLine("Corvane: 읽을 수 없는 파일을 옮기지 못해 그대로 둠 ", file,
-                    read.error + (ec ? "; " + ec.message() : std::string()));
-        } else {
-            logLine(brokenLine, *aside, read.error);
-        }
-        return false;
-    }
-    case FileRead::Status::read:
-        break;
     }
     try {
-        decode(read.bytes);
+        decode(*bytes);
         return true;
     } catch (const std::exception& e) {
         // Moving never replaces an item already under the broken name; the file then stays in place.

@@ -1,5 +1,7 @@
 #include "core/TabColor.h"
 
+#include "core/StringEnum.h"
+
 namespace corvane::core {
 
 std::string toString(TabColor c) {
@@ -23,12 +25,7 @@ std::string toString(TabColor c) {
 }
 
 std::optional<TabColor> tabColorFromString(std::string_view text) {
-    for (TabColor c : allTabColors) {
-        if (toString(c) == text) {
-            return c;
-        }
-    }
-    return std::nullopt;
+    return caseNamed(allTabColors, text);
 }
 
 json::Json encode(TabColor c) {
@@ -36,11 +33,7 @@ json::Json encode(TabColor c) {
 }
 
 void decode(const json::Json& j, TabColor& out) {
-    auto color = tabColorFromString(json::decodeAs<std::string>(j));
-    if (!color) {
-        throw json::DecodeError("unknown colour " + j.dump());
-    }
-    out = *color;
+    decodeNamed(j, allTabColors, out);
 }
 
 } // namespace corvane::core

@@ -118,12 +118,16 @@ std::string titleHash(std::string_view text, std::string_view salt) {
     if (EVP_Digest(input.data(), input.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1) {
         throw CorvaneError("SHA-256 is not available");
     }
+    return lowerHex(digest.data(), length);
+}
+
+std::string lowerHex(const unsigned char* bytes, std::size_t count) {
     static constexpr char hexDigits[] = "0123456789abcdef";
     std::string out;
-    out.reserve(2 * length);
-    for (unsigned int i = 0; i < length; ++i) {
-        out += hexDigits[digest[i] >> 4];
-        out += hexDigits[digest[i] & 0x0F];
+    out.reserve(2 * count);
+    for (std::size_t i = 0; i < count; ++i) {
+        out += hexDigits[bytes[i] >> 4];
+        out += hexDigits[bytes[i] & 0x0F];
     }
     return out;
 }

@@ -161,4 +161,18 @@ bool isLineBreakScalar(char32_t c) {
     return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
+std::string trimmedBlanks(std::string_view text) {
+    const auto isBlank = [](char32_t c) { return c == U'\t' || isSpaceSeparator(c); };
+    const std::u32string s = scalars(text);
+    std::size_t begin = 0;
+    std::size_t end = s.size();
+    while (begin < end && isBlank(s[begin])) {
+        ++begin;
+    }
+    while (end > begin && isBlank(s[end - 1])) {
+        --end;
+    }
+    return utf8(std::u32string_view(s).substr(begin, end - begin));
+}
+
 } // namespace corvane::core::unicode

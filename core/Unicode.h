@@ -38,4 +38,7 @@ bool isWhiteSpace(char32_t c);   // White_Space property
 bool isNumeric(char32_t c);      // Numeric_Type other than None
 bool isLineBreakScalar(char32_t c); // U+000A..U+000D, U+0085, U+2028, U+2029
 
+// The text without leading and trailing tabs and space separators (Zs); line breaks stay.
+std::string trimmedBlanks(std::string_view utf8);
+
 } // namespace corvane::core::unicode

@@ -126,6 +126,7 @@ std::vector<std::uint32_t> appWindowsToGroup(const std::vector<WindowEntry>& ent
         return {};
     }
     std::vector<std::uint32_t> out;
+    out.reserve(candidates.size());
     for (const auto& e : candidates) {
         out.push_back(e.id);
     }

@@ -62,15 +62,12 @@ bool RealScheduler::isMainThread() {
 void RealScheduler::async(const dispatch::Queue& queue, Task task) {
     switch (queue.kind) {
     case QueueKind::main: {
-        std::function<void()> wakeup;
-        {
-            std::lock_guard lock(mainLock_);
-            mainJobs_.push_back(std::move(task));
-            wakeup = mainWakeup_;
-        }
+        // Notified under the lock: once the main thread has run this work, the scheduler may be destroyed.
+        std::lock_guard lock(mainLock_);
+        mainJobs_.push_back(std::move(task));
         mainWake_.notify_all();
-        if (wakeup) {
-            wakeup();
+        if (mainWakeup_) {
+            mainWakeup_();
         }
         return;
     }
@@ -113,10 +110,8 @@ void RealScheduler::drainSerial(std::uint64_t id) {
 }
 
 void RealScheduler::submit(Task task) {
-    {
-        std::lock_guard lock(poolLock_);
-        poolJobs_.push_back(std::move(task));
-    }
+    std::lock_guard lock(poolLock_);
+    poolJobs_.push_back(std::move(task));
     poolWake_.notify_one();
 }
 
@@ -138,11 +133,9 @@ void RealScheduler::workerLoop() {
 
 Scheduler::TimedToken RealScheduler::at(std::uint64_t deadline, Task fire) {
     const auto token = newToken();
-    {
-        std::lock_guard lock(timerLock_);
-        timed_.emplace(std::make_pair(deadline, token), std::move(fire));
-        deadlines_.emplace(token, deadline);
-    }
+    std::lock_guard lock(timerLock_);
+    timed_.emplace(std::make_pair(deadline, token), std::move(fire));
+    deadlines_.emplace(token, deadline);
     timerWake_.notify_all();
     return token;
 }
@@ -279,10 +272,8 @@ void RealScheduler::setMainWakeup(std::function<void()> wakeup) {
 }
 
 void RealScheduler::stopMain() {
-    {
-        std::lock_guard lock(mainLock_);
-        mainStop_ = true;
-    }
+    std::lock_guard lock(mainLock_);
+    mainStop_ = true;
     mainWake_.notify_all();
 }
 

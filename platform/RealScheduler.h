@@ -33,7 +33,9 @@ public:
     void runMainFor(dispatch::Nanos d);
     // Runs the main-queue work that is waiting now, without blocking. Returns how many jobs ran.
     std::size_t drainMain();
-    // Called, from any thread, whenever main-queue work arrives (the host loop schedules drainMain()).
+    // Called, from any thread, whenever main-queue work arrives: the host loop schedules drainMain(). It runs
+    // under the main queue's lock, so it must only post to the host loop (e.g. a queued Qt call), never run
+    // main-queue work or queue more itself.
     void setMainWakeup(std::function<void()> wakeup);
 
     std::uint64_t uptimeNanos() override;

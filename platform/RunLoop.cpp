@@ -27,8 +27,13 @@ std::condition_variable& loopsChanged() {
 
 struct ThreadRecord {
     std::weak_ptr<RunLoop> loop;
-    int idleMarks = 0;
+    int blocked = 0;
     bool ended = false;
+};
+
+struct Block {
+    std::shared_ptr<ThreadRecord> record;
+    bool active = true;
 };
 
 std::vector<std::shared_ptr<ThreadRecord>>& records() {
@@ -43,8 +48,11 @@ bool busy(const ThreadRecord& record) {
     if (record.ended) {
         return false;
     }
+    if (record.blocked > 0) {
+        return false;
+    }
     auto loop = record.loop.lock();
-    return record.idleMarks == 0 || (loop && loop->hasWork());
+    return !(loop && loop->waitsForWork());
 }
 
 } // namespace
@@ -92,15 +100,26 @@ void waitForThreadsIdle() {
     });
 }
 
-void markThreadIdle(bool idle) {
-    {
-        std::lock_guard lock(loopsLock());
-        if (!threadRecord) {
-            return;
-        }
-        threadRecord->idleMarks += idle ? 1 : -1;
+BlockToken block() {
+    std::lock_guard lock(loopsLock());
+    if (!threadRecord) {
+        return nullptr;
     }
+    ++threadRecord->blocked;
     loopsChanged().notify_all();
+    return std::make_shared<Block>(Block{threadRecord, true});
+}
+
+void unblock(const BlockToken& token) {
+    if (!token) {
+        return;
+    }
+    std::lock_guard lock(loopsLock());
+    auto& entry = *std::static_pointer_cast<Block>(token);
+    if (entry.active) {
+        entry.active = false;
+        --entry.record->blocked;
+    }
 }
 
 } // namespace detail
@@ -144,23 +163,29 @@ bool RunLoop::performAndWait(Task task) {
             task();
             return true;
         }
-        auto state = std::make_shared<std::pair<std::mutex, std::condition_variable>>();
-        auto done = std::make_shared<bool>(false);
-        perform([task = std::move(task), state, done] {
+        // While this thread waits for the main thread it must not hold the virtual-time harness back. The
+        // token is made under the wait's lock, so the main-queue work, which needs that lock to finish,
+        // always finds it and marks this thread busy again before waking it.
+        struct Wait {
+            std::mutex lock;
+            std::condition_variable done;
+            bool finished = false;
+            detail::BlockToken token;
+        };
+        auto wait = std::make_shared<Wait>();
+        perform([task = std::move(task), wait] {
             task();
-            {
-                std::lock_guard lock(state->first);
-                *done = true;
-            }
-            state->second.notify_all();
+            std::lock_guard lock(wait->lock);
+            detail::unblock(wait->token);
+            wait->finished = true;
+            wait->done.notify_all();
         });
-        // While this thread waits for the main thread it must not hold the virtual-time harness back.
-        detail::markThreadIdle(true);
-        {
-            std::unique_lock lock(state->first);
-            state->second.wait(lock, [&] { return *done; });
+        std::unique_lock lock(wait->lock);
+        if (!wait->finished) {
+            wait->token = detail::block();
+            wait->done.wait(lock, [&] { return wait->finished; });
         }
-        detail::markThreadIdle(false);
+        detail::unblock(wait->token);
         return true;
     }
     if (threadLoop.get() == this) {
@@ -188,23 +213,17 @@ void RunLoop::run() {
     stopRequested_ = false;
     while (!stopRequested_) {
         if (work_.empty()) {
-            if (threadRecord) {
-                ++threadRecord->idleMarks;
-            }
+            waiting_ = true;
             loopsChanged().notify_all();
             wake_.wait(lock, [&] { return stopRequested_ || !work_.empty(); });
-            if (threadRecord) {
-                --threadRecord->idleMarks;
-            }
+            waiting_ = false;
             continue;
         }
         auto job = std::move(work_.front());
         work_.pop_front();
-        executing_ = true;
         lock.unlock();
         job.task();
         lock.lock();
-        executing_ = false;
         if (job.completion) {
             job.completion->done = true;
             job.completion->ran = true;

@@ -42,8 +42,8 @@ public:
     explicit RunLoop(bool isMain) : isMain_(isMain) {}
     // Internal: the loop's thread has ended; waiters are released and later work is dropped.
     void finish();
-    // Internal (under the loops' lock): work waits or runs.
-    bool hasWork() const { return !work_.empty() || executing_; }
+    // Internal (under the loops' lock): whether the loop's thread waits in run() with nothing to do.
+    bool waitsForWork() const { return waiting_ && work_.empty(); }
 
 private:
     struct Job {
@@ -57,7 +57,7 @@ private:
     std::condition_variable wake_;
     std::deque<Job> work_;
     bool running_ = false;
-    bool executing_ = false;
+    bool waiting_ = false;
     bool stopRequested_ = false;
     bool finished_ = false;
 };
@@ -88,8 +88,13 @@ namespace detail {
 // Virtual-time harness: blocks until every Thread's body is idle (waiting in its run loop for work) or
 // ended. Called by sim::VirtualScheduler after each step.
 void waitForThreadsIdle();
-// Counts the calling thread as idle/busy (used around blocking waits).
-void markThreadIdle(bool idle);
+// A Thread blocked on something another thread will do (a semaphore, main-queue work) counts as idle.
+// block() marks the calling Thread so and returns a token (empty on other threads); unblock(token) makes it
+// busy again. The party that releases the waiter calls unblock before waking it, so that the harness never
+// sees the woken thread as idle; the waiter calls it again after waking (a second call does nothing).
+using BlockToken = std::shared_ptr<void>;
+BlockToken block();
+void unblock(const BlockToken& token);
 } // namespace detail
 
 } // namespace platform::dispatch

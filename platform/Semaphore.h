@@ -3,6 +3,8 @@
 #include "platform/DispatchTypes.h"
 
 #include <condition_variable>
+#include <deque>
+#include <memory>
 #include <mutex>
 
 namespace platform::dispatch {
@@ -24,7 +26,12 @@ public:
 private:
     std::mutex lock_;
     std::condition_variable changed_;
+    std::shared_ptr<void> enterWait();
+    void leaveWait(const std::shared_ptr<void>& token);
+
     int count_;
+    // Block tokens of waiting threads (see detail::block in platform/RunLoop.h), oldest first.
+    std::deque<std::shared_ptr<void>> waiters_;
 };
 
 } // namespace platform::dispatch

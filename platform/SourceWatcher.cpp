@@ -19,6 +19,8 @@ namespace platform::detail {
 namespace {
 
 std::atomic<int> signalPipeWrite{-1};
+// False once the watcher is destroyed at exit: a registration released later must not wake it.
+std::atomic<bool> watcherAlive{false};
 
 extern "C" void onSignal(int signal) {
     const int saved = errno;
@@ -88,6 +90,7 @@ public:
     }
 
     ~Watcher() {
+        watcherAlive.store(false);
         {
             std::lock_guard lock(lock_);
             stopping_ = true;
@@ -118,13 +121,18 @@ private:
         [[maybe_unused]] int a = ::pipe2(control_, O_CLOEXEC | O_NONBLOCK);
         [[maybe_unused]] int b = ::pipe2(signalPipe_, O_CLOEXEC | O_NONBLOCK);
         signalPipeWrite.store(signalPipe_[1]);
+        watcherAlive.store(true);
         thread_ = std::thread([this] { loop(); });
     }
 
     std::shared_ptr<Watch> makeWatch(dispatch::Task onEvent) {
         auto watch = std::make_shared<Watch>();
         watch->onEvent = std::move(onEvent);
-        watch->released = [this] { wake(); };
+        watch->released = [this] {
+            if (watcherAlive.load()) {
+                wake();
+            }
+        };
         return watch;
     }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 using namespace corvane::core;
 
@@ -30,13 +31,13 @@ DragEvent press(std::optional<ScreenWindow> w = D) {
     return DragEvent::down(w);
 }
 DragEvent move(Point p, double t, ModifierSet keys = {}) {
-    return DragEvent::drag(p, t, keys, true, desk);
+    return DragEvent::drag(p, t, std::move(keys), true, desk);
 }
 DragEvent still(Point p, double t) {
     return DragEvent::drag(p, t, {}, false, desk);
 }
 DragEvent keys(ModifierSet keys, double t) {
-    return DragEvent::modifiers(keys, t);
+    return DragEvent::modifiers(std::move(keys), t);
 }
 DragEvent tick(double t) {
     return DragEvent::tick(t);
@@ -90,6 +91,30 @@ DragGrouper feed(const std::vector<DragEvent>& events, double hold = 0.4,
     return g;
 }
 
+// One row of a transition table: the events that lead to the from-state, the event, and what follows.
+struct Transition {
+    const char* name;
+    std::vector<DragEvent> before;
+    DragEvent event;
+    DragActions actions;
+    const char* to;
+    double hold = 0.4;
+    std::optional<Modifier> modifier = std::nullopt;
+    std::optional<double> since = std::nullopt;
+};
+
+void expectTransitions(const std::vector<Transition>& cases) {
+    for (const auto& c : cases) {
+        DragGrouper g = feed(c.before, c.hold, c.modifier);
+        const auto actions = g.handle(c.event);
+        EXPECT_EQ(actions, c.actions) << c.name << ": got " << describe(actions);
+        EXPECT_EQ(state(g), c.to) << c.name;
+        if (c.since) {
+            EXPECT_DOUBLE_EQ(g.since(), *c.since) << c.name;
+        }
+    }
+}
+
 } // namespace
 
 TEST(DragGrouper, StartsIdle) {
@@ -100,18 +125,9 @@ TEST(DragGrouper, StartsIdle) {
 }
 
 TEST(DragGrouper, Transitions) {
-    struct Case {
-        const char* name;
-        std::vector<DragEvent> before;
-        DragEvent event;
-        DragActions actions;
-        const char* to;
-        double hold = 0.4;
-        std::optional<Modifier> modifier = std::nullopt;
-    };
     const std::vector<DragEvent> holdingA{press(), move(overA, 10.0)};
     const std::vector<DragEvent> previewingA{press(), move(overA, 10.0), tick(10.5)};
-    const Case cases[] = {
+    expectTransitions({
         {"down on an ungrouped groupable window", {}, press(), {}, "Pressed"},
         {"down on a grouped window", {}, press(G1), {}, "Idle"},
         {"down on an ungroupable window", {}, press(N), {}, "Idle"},
@@ -153,66 +169,63 @@ TEST(DragGrouper, Transitions) {
         {"up while holding", holdingA, release(), {}, "Idle"},
         {"up while pressed", {press()}, release(), {}, "Idle"},
         {"up while idle", {}, release(), {}, "Idle"},
-    };
-    for (const auto& c : cases) {
-        DragGrouper g = feed(c.before, c.hold, c.modifier);
-        const auto actions = g.handle(c.event);
-        EXPECT_EQ(actions, c.actions) << c.name << ": got " << describe(actions);
-        EXPECT_EQ(state(g), c.to) << c.name;
-    }
+    });
 }
 
 TEST(DragGrouper, TransitionsWithARequiredKey) {
-    struct Case {
-        const char* name;
-        std::vector<DragEvent> before;
-        DragEvent event;
-        DragActions actions;
-        const char* to;
-        double since;
-    };
     const ModifierSet shift{Modifier::shift};
-    const Case cases[] = {
-        {"hold without the key never previews", {press(), move(overA, 10.0)}, tick(20), {}, "Holding", 20},
+    const auto shiftKey = Modifier::shift;
+    expectTransitions({
+        {"hold without the key never previews",
+         {press(), move(overA, 10.0)},
+         tick(20),
+         {},
+         "Holding",
+         0.4,
+         shiftKey,
+         20},
         {"hold counts from the last event without the key",
          {press(), move(overA, 10.0), tick(11.0), keys(shift, 11.1)},
          tick(11.39),
          {},
          "Holding",
+         0.4,
+         shiftKey,
          11.0},
         {"key held long enough",
          {press(), move(overA, 10.0), tick(11.0), keys(shift, 11.1)},
          tick(11.4),
          {preview(targetA)},
          "Previewing",
+         0.4,
+         shiftKey,
          11.0},
         {"key held from the start",
          {press(), move(overA, 10.0, shift)},
          move(overA, 10.4, shift),
          {preview(targetA)},
          "Previewing",
+         0.4,
+         shiftKey,
          10.0},
         {"releasing the key hides the preview",
          {press(), move(overA, 10.0, shift), tick(10.5)},
          keys({}, 10.6),
          {hide},
          "Holding",
+         0.4,
+         shiftKey,
          10.6},
         {"a drag without the key hides the preview",
          {press(), move(overA, 10.0, shift), tick(10.5)},
          move(overA, 10.6),
          {hide},
          "Holding",
+         0.4,
+         shiftKey,
          10.6},
-        {"keys while pressed are not recorded", {press()}, keys(shift, 10), {}, "Pressed", 0},
-    };
-    for (const auto& c : cases) {
-        DragGrouper g = feed(c.before, 0.4, Modifier::shift);
-        const auto actions = g.handle(c.event);
-        EXPECT_EQ(actions, c.actions) << c.name << ": got " << describe(actions);
-        EXPECT_EQ(state(g), c.to) << c.name;
-        EXPECT_DOUBLE_EQ(g.since(), c.since) << c.name;
-    }
+        {"keys while pressed are not recorded", {press()}, keys(shift, 10), {}, "Pressed", 0.4, shiftKey, 0},
+    });
 }
 
 TEST(DragGrouper, KeysWhilePressedAreNotRecorded) {

@@ -1,6 +1,8 @@
 #include "core/EventLog.h"
 
+#include "platform/Scheduler.h"
 #include "platform/SystemLog.h"
+#include "platform/sim/VirtualScheduler.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +29,7 @@ TEST(EventLogText, EscapesControlAndFormatCharacters) {
     };
     const Case cases[] = {
         {"plain 한국어 text", "plain 한국어 text"},
-        {"a\tb\nc\rd", "a\\tb\\nc\\rd"},
+        {"a\tb\nc\rd", R"(a\tb\nc\rd)"},
         {"esc\x1B[0m", "esc\\u{1B}[0m"},
         {"zero\u200Bwidth", "zero\\u{200B}width"},
         {"\u202Eevil", "\\u{202E}evil"},
@@ -121,7 +123,7 @@ TEST(EventLogText, PlainTitleTurnsInvisibleBreaksAndDirectionsIntoSpaces) {
 
 namespace {
 
-// 2026-03-01 12:34:56.7899 UTC, which is 21:34:56.789 in Seoul.
+// 2026-03-01 12:34:56.7899 UTC, which is 21:34:56.789 in Seoul (milliseconds are cut, not rounded).
 const auto pinnedTime = std::chrono::system_clock::time_point(1772368496789900us);
 constexpr std::size_t stampBytes = 23; // "yyyy-MM-dd HH:mm:ss.SSS"
 
@@ -129,13 +131,15 @@ class EventLogWrite : public ::testing::Test {
 protected:
     void SetUp() override {
         EventLog::closeFile();
-        previousClock = EventLog::setClock({[] { return pinnedTime; }, "Asia/Seoul"});
+        platform::installScheduler(clock);
+        previousZone = EventLog::setTimeZone("Asia/Seoul");
         previousSink =
             platform::system::setLogSink([this](std::string_view line) { system.emplace_back(line); });
     }
     void TearDown() override {
         EventLog::closeFile();
-        EventLog::setClock(previousClock);
+        EventLog::setTimeZone(previousZone);
+        platform::installScheduler(nullptr);
         platform::system::setLogSink(previousSink);
     }
 
@@ -143,7 +147,9 @@ protected:
 
     TempHome home;
     std::vector<std::string> system;
-    EventLog::Clock previousClock;
+    std::shared_ptr<platform::sim::VirtualScheduler> clock =
+        std::make_shared<platform::sim::VirtualScheduler>(pinnedTime);
+    std::optional<std::string> previousZone;
     platform::system::LogSink previousSink;
 };
 
@@ -165,11 +171,12 @@ TEST_F(EventLogWrite, FullLineKeepsTitlesAndReachesTheSystemLog) {
 }
 
 TEST_F(EventLogWrite, TimesFollowTheClockAndZone) {
-    EventLog::setClock({[] { return pinnedTime + 24h * 200; }, "America/New_York"});
+    clock->advance(24h * 200);
+    EventLog::setTimeZone("America/New_York");
     EventLog::write("앱", "a", false);
-    EventLog::setClock({[] { return pinnedTime; }, "UTC"});
+    EventLog::setTimeZone("UTC");
     EventLog::write("앱", "b", false);
-    EXPECT_EQ(content(), "2026-09-17 08:34:56.789 앱 a\n2026-03-01 12:34:56.789 앱 b\n");
+    EXPECT_EQ(content(), "2026-09-17 08:34:56.789 앱 a\n2026-09-17 12:34:56.789 앱 b\n");
 }
 
 TEST_F(EventLogWrite, CachedHandleIsNotKeyedByMode) {

@@ -99,3 +99,19 @@ TEST(HotkeyDecision, Cases) {
         EXPECT_EQ(got, c.expected) << c.name << ": got " << toString(got);
     }
 }
+
+TEST(HotkeyDecision, ReadsTheSettings) {
+    Settings settings;
+    EXPECT_EQ(hotkeySettings(settings), HotkeySettings{});
+    settings.hotkeyModifiers = {Modifier::control};
+    settings.numberKeysEnabled = false;
+    settings.passthroughApps = {"com.example.game"};
+    EXPECT_EQ(hotkeySettings(settings), (HotkeySettings{{Modifier::control}, false, {"com.example.game"}}));
+    const ModifierSet control{Modifier::control};
+    EXPECT_EQ(hotkeyAction(KeyCode::right, control, false, settings, front, FrontGroup{2, 0}),
+              HotkeyAction::select(1));
+    EXPECT_EQ(hotkeyAction(digit(2), control, false, settings, front, FrontGroup{2, 0}),
+              HotkeyAction::pass());
+    EXPECT_EQ(hotkeyAction(KeyCode::right, control, false, settings, "com.example.game", FrontGroup{2, 0}),
+              HotkeyAction::pass());
+}

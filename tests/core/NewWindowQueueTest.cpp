@@ -30,6 +30,7 @@ struct NewWindowQueueTest : ::testing::Test {
                 return it == verdict.end() ? Readiness::notYet : it->second;
             });
         std::vector<std::uint32_t> out;
+        out.reserve(ready.size());
         for (const auto& item : ready) {
             out.push_back(item.window);
         }

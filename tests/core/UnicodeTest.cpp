@@ -34,3 +34,9 @@ TEST(Unicode, CharacterClasses) {
     EXPECT_FALSE(isNumeric(U'x'));
     EXPECT_EQ(utf8(scalars("a\xFF" "b")), "a\xEF\xBF\xBD" "b");
 }
+
+TEST(Unicode, TrimmedBlanksKeepsLineBreaks) {
+    EXPECT_EQ(trimmedBlanks(" \t\u3000 a b \u00A0"), "a b");
+    EXPECT_EQ(trimmedBlanks("\na\n"), "\na\n");
+    EXPECT_EQ(trimmedBlanks(" \t "), "");
+}

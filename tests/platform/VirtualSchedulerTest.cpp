@@ -227,6 +227,32 @@ TEST_F(VirtualSchedulerTest, RunLoopOnAThreadPerformsInOrder) {
     EXPECT_EQ(onThread, (std::vector<std::string>{"Corvane 입력 끌기", "event 0", "event 1", "event 2"}));
 }
 
+TEST_F(VirtualSchedulerTest, ThreadWaitingForTheMainThreadDoesNotHoldTheHarnessBack) {
+    Semaphore started;
+    std::shared_ptr<RunLoop> loop;
+    auto thread = Thread::start("waiter", QoS::userInteractive, [&] {
+        loop = RunLoop::current();
+        started.signal();
+        loop->run();
+    });
+    started.wait();
+    std::vector<std::string> order; // written by one side at a time: the harness keeps them apart
+    Semaphore answer;
+    loop->perform([&] {
+        order.push_back("thread asks");
+        RunLoop::main()->performAndWait([&] { order.push_back(isMain() ? "main answers" : "not main"); });
+        order.push_back("thread got it");
+        async(mainQueue(), [&] { answer.signal(); });
+        answer.wait();
+        order.push_back("thread woke");
+    });
+    clock->runUntilIdle();
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"thread asks", "main answers", "thread got it", "thread woke"}));
+    loop->stop();
+    thread->join();
+}
+
 TEST_F(VirtualSchedulerTest, RunLoopTimerOnAThreadFiresWhenTimeAdvances) {
     Semaphore started;
     std::shared_ptr<RunLoop> loop;

@@ -1,0 +1,321 @@
+#pragma once
+
+#include "platform/Backend.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace platform::sim {
+
+class VirtualScheduler;
+struct DesktopState;
+
+using Nanos = std::chrono::nanoseconds;
+using SpaceId = std::uint64_t;
+
+struct DisplaySpec {
+    corvane::core::Rect frame;                       // global top-left coordinates
+    std::optional<corvane::core::Rect> visibleFrame; // default: frame less a 25-point menu bar
+    double scale = 2.0;
+    std::string name = "Built-in Display";
+    std::optional<std::string> uuid; // default: made from the display id
+    int spaces = 1;                  // ordinary Spaces made with the display
+};
+
+struct AppSpec {
+    Pid pid = 0;
+    std::optional<std::string> bundleID;
+    std::string name;
+    workspace::ActivationPolicy policy = workspace::ActivationPolicy::regular;
+    std::optional<std::string> bundlePath;
+    // "AXEnhancedUserInterface": absent when empty.
+    std::optional<bool> enhancedUserInterface;
+};
+
+// Attributes that a new window gets only some time after it appeared.
+struct LateAttributes {
+    Nanos after{0};
+    std::optional<std::string> title;
+    std::optional<std::string> subrole;
+    std::optional<corvane::core::Size> size;
+};
+
+struct WindowSpec {
+    std::optional<cg::WindowNumber> number; // default: the next free number
+    corvane::core::Rect frame{100, 100, 800, 600};
+    std::string title;
+    std::string subrole = "AXStandardWindow";
+    int layer = 0;
+    double alpha = 1.0;
+    std::optional<corvane::core::Size> minSize;
+    std::optional<corvane::core::Size> maxSize;
+    bool resizable = true;
+    // Sizes snap down to multiples of the step (terminal-like windows).
+    std::optional<corvane::core::Size> sizeStep;
+    bool closeButton = true;
+    bool fullScreenButton = true;
+    bool zoomButton = true;
+    bool zoomEnabled = true;
+    std::optional<std::string> document;
+    std::optional<SpaceId> space; // default: the current Space of the display under the frame
+    bool minimized = false;
+    std::optional<LateAttributes> late;
+};
+
+// What the desktop knows of a window now.
+struct WindowState {
+    cg::WindowNumber number = 0;
+    Pid pid = 0;
+    corvane::core::Rect frame;   // as the window server shows it
+    corvane::core::Rect axFrame; // as the application reports it (ahead of `frame` while a write lands)
+    std::string title;
+    std::string subrole;
+    int layer = 0;
+    double alpha = 1.0;
+    bool minimized = false;
+    bool fullScreen = false;
+    bool onScreen = false;
+    std::optional<SpaceId> space;
+    std::optional<std::string> document;
+};
+
+// The simulated desktop: displays with Spaces, applications with windows, the accessibility interface,
+// the window server, the workspace and input, all in one thread-safe object that implements the Backend.
+//
+//   auto desk = sim::Desktop::virtualTime();          // installs itself and a virtual scheduler
+//   desk->addDisplay({.frame = {0, 0, 1440, 900}});
+//   desk->addApp({.pid = 501, .bundleID = "com.example.notes", .name = "Notes"});
+//   auto w = desk->addWindow(501, {.frame = {100, 100, 800, 600}, .title = "Groceries"});
+//   desk->setWriteLatency(501, 5ms);
+//   desk->hang(501);                                 // calls now fail with -25204 after the timeout
+//   desk->advance(1s);
+//
+// This process is an application of the desktop too (Options::ownPid): its own windows (platform/cg/
+// OwnWindows.h) are listed under that pid. Accessibility notifications, workspace notifications and
+// monitors are delivered on the main queue; event-tap callbacks on the run loop of their source.
+class Desktop : public Backend, public std::enable_shared_from_this<Desktop> {
+public:
+    struct Options {
+        Pid ownPid = 100;
+        std::string ownName = "Corvane";
+        std::string ownBundleID = "kr.halvory.corvane";
+        bool trusted = true;
+        workspace::OSVersion osVersion{14, 5, 0};
+        // How long a Space switch takes to show after the gesture that asked for it.
+        Nanos spaceSwitchDelay = std::chrono::milliseconds(30);
+    };
+
+    // A desktop on virtual time: installs a new VirtualScheduler and the desktop as the process's backend.
+    static std::shared_ptr<Desktop> virtualTime();
+    static std::shared_ptr<Desktop> virtualTime(Options options);
+    // A desktop on the installed (real-time) scheduler, installed as the backend.
+    static std::shared_ptr<Desktop> realTime(Options options);
+
+    explicit Desktop(Options options);
+    ~Desktop() override;
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    // Time (virtual time only; see VirtualScheduler).
+    void advance(Nanos d);
+    void runUntilIdle();
+    std::uint64_t nowNanos() const;
+    std::shared_ptr<VirtualScheduler> virtualScheduler() const { return virtual_; }
+    // Runs fn on the desktop's clock `delay` from now (virtual: when time passes it; also during sleeps).
+    void after(Nanos delay, std::function<void()> fn);
+
+    // Displays and Spaces. The first display is the main one.
+    cg::DisplayId addDisplay(DisplaySpec spec);
+    void removeDisplay(cg::DisplayId display);
+    void setDisplayFrame(cg::DisplayId display, corvane::core::Rect frame,
+                         std::optional<corvane::core::Rect> visible);
+    SpaceId addSpace(cg::DisplayId display);
+    std::vector<SpaceId> spaces(cg::DisplayId display) const;
+    std::optional<SpaceId> currentSpace(cg::DisplayId display) const;
+    // Shows the Space at once, as if the user switched to it.
+    void switchSpace(cg::DisplayId display, SpaceId space);
+    void setSpaceSwitchDelay(Nanos delay);
+    // The private window-server functions are offered under one name of each pair at first:
+    // "CGSMainConnectionID", "SLSCopyManagedDisplaySpaces", "SLSCopySpacesForWindows", "CGSMoveWindow".
+    // removePrivateFunction makes a name unknown; restorePrivateFunction offers a name (either of a pair).
+    void removePrivateFunction(const std::string& name);
+    void restorePrivateFunction(const std::string& name);
+
+    // Applications. addApp posts the launch notification.
+    Pid addApp(AppSpec spec);
+    // Makes an application launchable by bundle identifier (launchApplication / openDocument).
+    void addInstalledApp(AppSpec spec);
+    void quit(Pid pid);
+    void activate(Pid pid);
+    void hide(Pid pid);
+    void unhide(Pid pid);
+    std::optional<workspace::RunningApplication> app(Pid pid) const;
+    // Accessibility calls into the application wait for its messaging timeout and fail with -25204, until
+    // recover().
+    void hang(Pid pid);
+    void recover(Pid pid);
+    // Every accessibility call into the application takes this long (beyond the timeout: -25204).
+    void answerSlowly(Pid pid, Nanos delay);
+    // Frame writes show in the window server this long after the write.
+    void setWriteLatency(Pid pid, Nanos latency);
+    // When the application is activated, this window of it comes to the front of its windows.
+    void setRaiseOnActivate(Pid pid, std::optional<cg::WindowNumber> window);
+    void setEnhancedUserInterface(Pid pid, std::optional<bool> value);
+    std::optional<bool> enhancedUserInterface(Pid pid) const;
+
+    // Windows. addWindow puts the window in front of its layer and posts "AXWindowCreated".
+    cg::WindowNumber addWindow(Pid pid, WindowSpec spec);
+    WindowState window(cg::WindowNumber number) const;
+    bool hasWindow(cg::WindowNumber number) const;
+    ax::ElementRef windowElement(cg::WindowNumber number) const;
+    // The application moves or resizes its window itself (shows at once, posts moved/resized).
+    void setFrameByApp(cg::WindowNumber number, corvane::core::Rect frame);
+    void setTitle(cg::WindowNumber number, std::string title);
+    void setSubrole(cg::WindowNumber number, std::string subrole);
+    void raiseByApp(cg::WindowNumber number);
+    void destroyWindow(cg::WindowNumber number);
+    void minimize(cg::WindowNumber number);
+    void deminimize(cg::WindowNumber number);
+    // The window goes full screen on a new Space of its own display, which becomes current.
+    void enterFullScreen(cg::WindowNumber number);
+    void exitFullScreen(cg::WindowNumber number);
+    void moveToSpace(cg::WindowNumber number, SpaceId space);
+    // Front to back, every window the desktop has (on screen or not).
+    std::vector<cg::WindowNumber> windowOrder() const;
+
+    // Malformed answers.
+    // Edits the window's entry in the window list and in descriptions (e.g. erase kCGWindowBounds).
+    void setListEntryEditor(cg::WindowNumber number, std::function<void(cf::Dictionary&)> editor);
+    // The window server does not answer window-list and description requests (nullopt).
+    void setWindowListFails(bool fails);
+    // Reads of `attribute` on `element` answer `result` instead of the real value; nullopt clears.
+    void overrideAttribute(const ax::ElementRef& element, const std::string& attribute,
+                           std::optional<ax::Result> result);
+    // windowNumber() of the window's element answers this instead; nullopt clears.
+    void overrideWindowNumber(cg::WindowNumber number,
+                              std::optional<std::pair<ax::Error, std::uint32_t>> answer);
+
+    // Input, routed to event taps (active taps may swallow), monitors and the window under the pointer.
+    void mouseMove(corvane::core::Point to);
+    void mouseDown(corvane::core::Point at);
+    void mouseDrag(corvane::core::Point to);
+    void mouseUp(corvane::core::Point at);
+    void setFlags(cg::EventFlags flags);
+    void keyDown(std::int64_t keyCode, bool autorepeat = false);
+    void keyUp(std::int64_t keyCode);
+    // The system switches every enabled tap off and tells it (tapDisabledByTimeout or ...ByUserInput).
+    void disableTaps(cg::EventType notice);
+    // Events posted by the program (postEvent), in order.
+    std::vector<cg::Event> postedEvents() const;
+
+    // Workspace facts.
+    void setTrusted(bool trusted);
+    int trustPrompts() const;
+    void postNotification(workspace::Notification name);
+    void setPreference(const std::string& key, std::optional<cf::Value> value);
+    void setPreferredLanguages(std::vector<std::string> languages);
+    void setReduceMotion(bool on);
+    void setOSVersion(workspace::OSVersion version);
+    // launchApplication / openDocument fail with this text for the bundle identifier; nullopt clears.
+    void setLaunchError(const std::string& bundleID, std::optional<std::string> error);
+
+    // Backend.
+    ax::ElementRef axApplication(Pid pid) override;
+    ax::ElementRef axSystemWide() override;
+    ax::Result axCopyAttribute(const ax::ElementRef& element, std::string_view attribute) override;
+    ax::Error axSetAttribute(const ax::ElementRef& element, std::string_view attribute,
+                             const cf::Value& value) override;
+    ax::Error axPerformAction(const ax::ElementRef& element, std::string_view action) override;
+    std::pair<ax::Error, std::uint32_t> axWindowNumber(const ax::ElementRef& element) override;
+    std::pair<ax::Error, Pid> axPid(const ax::ElementRef& element) override;
+    ax::Error axSetMessagingTimeout(const ax::ElementRef& element, float seconds) override;
+    bool axIsProcessTrusted(bool prompt) override;
+    ax::ObserverResult axCreateObserver(Pid pid, ax::ObserverCallback callback) override;
+
+    std::optional<cf::Array> cgWindowList(cg::ListOptions options, cg::WindowNumber relativeTo) override;
+    std::optional<cf::Array> cgDescribeWindows(const std::vector<cg::WindowNumber>& numbers) override;
+    std::vector<cg::DisplayId> cgActiveDisplays() override;
+    cg::DisplayId cgMainDisplay() override;
+    corvane::core::Rect cgDisplayBounds(cg::DisplayId display) override;
+    std::optional<std::string> cgDisplayUUID(cg::DisplayId display) override;
+    std::optional<cg::DisplayId> cgDisplayAtPoint(corvane::core::Point point) override;
+    std::optional<cg::PrivateFunction> cgLookupPrivateFunction(std::string_view name) override;
+    std::optional<cg::Event> cgCreateEvent() override;
+    void cgPostEvent(cg::TapLocation location, const cg::Event& event) override;
+    corvane::core::Point cgPointerLocation() override;
+    std::uint32_t cgPressedMouseButtons() override;
+    std::shared_ptr<cg::EventTap> cgCreateEventTap(cg::TapLocation location, cg::TapPlacement placement,
+                                                   cg::TapOptions options, cg::EventMask mask,
+                                                   cg::TapCallback callback) override;
+
+    cg::WindowNumber cgCreateWindow(cg::WindowLevel level, const corvane::core::Rect& frame) override;
+    void cgDestroyWindow(cg::WindowNumber window) override;
+    void cgOrderWindow(cg::WindowNumber window, cg::WindowOrder order, cg::WindowNumber relativeTo) override;
+    void cgOrderFrontRegardless(cg::WindowNumber window) override;
+    void cgOrderOut(cg::WindowNumber window) override;
+    void cgSetWindowLevel(cg::WindowNumber window, cg::WindowLevel level) override;
+    void cgSetWindowAlpha(cg::WindowNumber window, double alpha) override;
+    void cgSetWindowFrame(cg::WindowNumber window, const corvane::core::Rect& frame) override;
+    std::optional<corvane::core::Rect> cgWindowFrame(cg::WindowNumber window) override;
+    bool cgMoveWindow(cg::WindowNumber window, corvane::core::Point topLeft) override;
+
+    std::vector<workspace::RunningApplication> wsRunningApplications() override;
+    workspace::RunningApplication wsCurrentApplication() override;
+    bool wsActivate(Pid pid) override;
+    bool wsHide(Pid pid) override;
+    bool wsUnhide(Pid pid) override;
+    void wsLaunchApplication(std::string_view bundleID, workspace::LaunchCompletion completion) override;
+    void wsOpenDocument(std::string_view path, std::string_view bundleID,
+                        workspace::LaunchCompletion completion) override;
+    workspace::ObserverToken
+    wsAddObserver(workspace::Notification name,
+                  std::function<void(const workspace::NotificationInfo&)> callback) override;
+    workspace::ObserverToken
+    wsAddDistributedObserver(std::string name, std::function<void(const std::string&)> callback) override;
+    void wsPostDistributedNotification(std::string_view name) override;
+    void wsRemoveObserver(workspace::ObserverToken token) override;
+    workspace::MonitorToken wsAddGlobalMonitor(cg::EventMask mask,
+                                               std::function<void(const cg::Event&)> handler) override;
+    workspace::MonitorToken
+    wsAddLocalMonitor(cg::EventMask mask,
+                      std::function<std::optional<cg::Event>(const cg::Event&)> handler) override;
+    void wsRemoveMonitor(workspace::MonitorToken token) override;
+    std::vector<workspace::Screen> wsScreens() override;
+    std::optional<cf::Value> wsPreference(std::string_view key) override;
+    std::vector<std::string> wsPreferredLanguages() override;
+    bool wsReduceMotion() override;
+    workspace::OSVersion wsOSVersion() override;
+
+private:
+    friend struct DesktopState;
+    class SimObserver;
+    class SimEventTap;
+
+    // Runs `change` on the state under the lock, then hands on what it left in the outbox.
+    void withState(const std::function<void(DesktopState&)>& change);
+    void flush(std::unique_lock<std::mutex>& held);
+    void effectAt(std::uint64_t deadline, std::function<void()> fn);
+    // Waits as an application that is hung or slow would; the error the call fails with, if any.
+    ax::Error answerGate(const ax::ElementRef& element);
+    void deliverObserverNotification(std::uint64_t observer, const ax::ElementRef& element,
+                                     const std::string& name);
+    void deliverWorkspaceNotification(std::uint64_t observer, const workspace::NotificationInfo& info);
+    void deliverMonitorEvent(std::uint64_t monitor, const cg::Event& event);
+    // Input from the devices: pointer state first, then the taps, then windows and monitors.
+    cg::Event deviceEvent(cg::EventType type, const std::function<void(DesktopState&, cg::Event&)>& apply);
+    void feed(cg::Event event);
+
+    std::shared_ptr<VirtualScheduler> virtual_;
+    mutable std::mutex lock_;
+    std::unique_ptr<DesktopState> state_;
+};
+
+} // namespace platform::sim

@@ -1,0 +1,237 @@
+#pragma once
+
+// The simulated desktop's state and the changes on it. Private to platform/sim: every member function
+// runs with the desktop's lock held, never blocks, and leaves what must happen after the lock is released
+// (main-queue deliveries, delayed effects) in the outbox.
+
+#include "platform/RunLoop.h"
+#include "platform/sim/Desktop.h"
+
+#include <atomic>
+#include <deque>
+#include <unordered_map>
+
+namespace platform::sim {
+
+using corvane::core::Point;
+using corvane::core::Rect;
+using corvane::core::Size;
+
+// Height of a title bar: a mouse down there drags the window.
+inline constexpr double titleBarHeight = 28.0;
+
+// Whether the point lies in the rectangle (its far edges excluded).
+inline bool rectContains(const Rect& r, Point p) {
+    return p.x >= r.origin.x && p.x < r.origin.x + r.size.width && p.y >= r.origin.y &&
+           p.y < r.origin.y + r.size.height;
+}
+
+struct SimDisplay {
+    cg::DisplayId id = 0;
+    Rect frame;
+    Rect visible;
+    double scale = 2.0;
+    std::string name;
+    std::string uuid;
+    std::vector<SpaceId> spaces;
+    SpaceId current = 0;
+    std::optional<SpaceId> switching; // where a requested switch will land
+};
+
+struct SimApp {
+    AppSpec spec;
+    std::uint64_t launchOrder = 0;
+    bool hidden = false;
+    bool terminated = false;
+    bool hung = false;
+    Nanos slow{0};
+    Nanos writeLatency{0};
+    std::optional<cg::WindowNumber> raiseOnActivate;
+};
+
+struct SimWindow {
+    cg::WindowNumber number = 0;
+    Pid pid = 0;
+    Rect frame;
+    Rect axFrame;
+    std::string title;
+    std::string subrole;
+    int layer = 0;
+    double alpha = 1.0;
+    std::optional<Size> minSize;
+    std::optional<Size> maxSize;
+    bool resizable = true;
+    std::optional<Size> sizeStep;
+    bool closeButton = true;
+    bool fullScreenButton = true;
+    bool zoomButton = true;
+    bool zoomEnabled = true;
+    std::optional<std::string> document;
+    std::optional<SpaceId> space;
+    bool minimized = false;
+    bool fullScreen = false;
+    std::optional<SpaceId> spaceBeforeFullScreen;
+    Rect frameBeforeFullScreen;
+    bool own = false;      // a window of this process (platform/cg/OwnWindows.h)
+    bool orderedIn = true; // own windows start ordered out
+    std::function<void(cf::Dictionary&)> editor;
+    std::optional<std::pair<ax::Error, std::uint32_t>> numberOverride;
+};
+
+struct ObserverRecord {
+    Pid pid = 0;
+    std::weak_ptr<void> observer;                                // the SimObserver
+    std::set<std::pair<std::string, std::string>> registrations; // (element key, notification)
+    bool scheduled = false;
+};
+
+struct WorkspaceObserver {
+    std::optional<workspace::Notification> name; // empty: a distributed observer
+    std::string distributedName;
+    std::function<void(const workspace::NotificationInfo&)> callback;
+    std::function<void(const std::string&)> distributedCallback;
+};
+
+struct Monitor {
+    bool global = true;
+    cg::EventMask mask = 0;
+    std::function<void(const cg::Event&)> globalHandler;
+    std::function<std::optional<cg::Event>(const cg::Event&)> localHandler;
+};
+
+struct DesktopState {
+    Desktop::Options options;
+    std::weak_ptr<Desktop> self;
+
+    std::vector<SimDisplay> displays; // the first is the main display
+    std::map<Pid, SimApp> apps;
+    std::map<std::string, AppSpec> installed; // by bundle identifier
+    std::map<std::string, std::string> launchErrors;
+    std::map<cg::WindowNumber, SimWindow> windows;
+    std::vector<cg::WindowNumber> order; // front to back
+    std::optional<Pid> frontmost;
+    cg::WindowNumber nextWindow = 100;
+    cg::DisplayId nextDisplay = 1;
+    SpaceId nextSpace = 1;
+    Pid nextPid = 2000;
+    std::uint64_t nextToken = 1;
+    std::uint64_t launchCounter = 0;
+
+    std::map<std::string, float> timeouts; // by element key
+    std::map<std::string, std::map<std::string, ax::Result, std::less<>>> attributeOverrides;
+    std::set<std::string> privateNames; // the private functions the window server offers by name
+    bool windowListFails = false;
+    bool trusted = true;
+    int trustPrompts = 0;
+
+    std::map<std::uint64_t, ObserverRecord> observers;
+    std::map<std::uint64_t, WorkspaceObserver> workspaceObservers;
+    std::map<std::uint64_t, Monitor> monitors;
+    std::deque<std::weak_ptr<void>> taps; // SimEventTaps, in the order events reach them
+
+    Point pointer;
+    std::uint32_t buttons = 0;
+    cg::EventFlags flags = 0;
+    struct Drag {
+        cg::WindowNumber window = 0;
+        Point offset;
+    };
+    std::optional<Drag> drag;
+    std::vector<cg::Event> posted;
+
+    std::map<std::string, cf::Value> preferences;
+    std::vector<std::string> languages{"en-US"};
+    bool reduceMotion = false;
+
+    // What must happen once the lock is released.
+    struct Outbox {
+        std::vector<std::function<void()>> main;
+        std::vector<std::pair<std::uint64_t, std::function<void()>>> effects;
+    } out;
+
+    // Lookups.
+    SimApp* app(Pid pid);
+    SimWindow* window(cg::WindowNumber number);
+    SimDisplay* display(cg::DisplayId id);
+    SimDisplay* displayOfSpace(SpaceId space);
+    SimDisplay* displayFor(const Rect& frame);
+    bool onScreen(const SimWindow& w) const;
+    std::optional<cg::WindowNumber> focusedWindow(Pid pid) const;
+    std::optional<cg::WindowNumber> windowAt(Point p) const;
+    workspace::RunningApplication snapshot(const SimApp& app) const;
+    cf::Dictionary listEntry(const SimWindow& w) const;
+    WindowState state(const SimWindow& w) const;
+
+    // Elements.
+    static std::string key(const ax::ElementRef& e);
+    ax::ElementRef appElement(Pid pid) const { return {ax::ElementKind::application, pid, 0}; }
+    ax::ElementRef windowElement(const SimWindow& w) const {
+        return {ax::ElementKind::window, w.pid, w.number};
+    }
+    ax::ElementRef buttonElement(const SimWindow& w, int button) const {
+        return {ax::ElementKind::button, w.pid,
+                static_cast<std::uint64_t>(w.number) << 2 | static_cast<unsigned>(button)};
+    }
+    float messagingTimeout(const ax::ElementRef& e) const;
+
+    // Changes.
+    void notify(Pid pid, const ax::ElementRef& element, const std::string& name);
+    void postWorkspace(workspace::Notification name, std::optional<workspace::RunningApplication> app = {});
+    void placeInFront(cg::WindowNumber number);
+    void raise(cg::WindowNumber number); // to the front of its layer; tells the app of a new main window
+    void activate(Pid pid);
+    void setHidden(Pid pid, bool hidden);
+    void writeFrame(SimWindow& w, Rect frame); // through the application's write latency
+    void showFrame(cg::WindowNumber number, Rect frame);
+    void setFrameNow(SimWindow& w, Rect frame); // the application moves its window itself
+    Size constrained(const SimWindow& w, Size size) const;
+    void destroy(cg::WindowNumber number);
+    void setMinimized(SimWindow& w, bool minimized);
+    void setFullScreen(SimWindow& w, bool on);
+    void switchSpace(SimDisplay& d, SpaceId space);
+    cg::WindowNumber addWindow(Pid pid, const WindowSpec& spec, bool own);
+    Pid launch(const AppSpec& spec);
+    void quit(Pid pid);
+    // An input event that no tap swallowed reaches the window under the pointer and the monitors.
+    void deliverInput(const cg::Event& event);
+    std::uint64_t now() const;
+};
+
+// An event tap: its callback runs on the run loop its source was added to.
+class Desktop::SimEventTap : public cg::EventTap {
+public:
+    SimEventTap(cg::TapOptions options, cg::EventMask mask, cg::TapCallback callback)
+        : options_(options), mask_(mask), callback_(std::move(callback)),
+          source_(dispatch::RunLoopSource::make()) {}
+
+    void setEnabled(bool enabled) override { enabled_ = enabled && valid_; }
+    bool isEnabled() const override { return enabled_; }
+    std::shared_ptr<dispatch::RunLoopSource> runLoopSource() override { return source_; }
+    void invalidate() override {
+        valid_ = false;
+        enabled_ = false;
+        source_->invalidate();
+    }
+
+    bool wants(cg::EventType type) const { return enabled_ && (mask_ & cg::maskBit(type)); }
+    bool listenOnly() const { return options_ == cg::TapOptions::listenOnly; }
+
+    // Runs the callback on the source's run loop and waits for it. Nothing when the source serves no loop.
+    std::optional<std::optional<cg::Event>> call(cg::EventType type, const cg::Event& event) {
+        std::optional<cg::Event> answer;
+        if (!source_->deliver([&] { answer = callback_(type, event); }, true)) {
+            return std::nullopt;
+        }
+        return answer;
+    }
+
+private:
+    cg::TapOptions options_;
+    cg::EventMask mask_;
+    cg::TapCallback callback_;
+    std::shared_ptr<dispatch::RunLoopSource> source_;
+    std::atomic<bool> enabled_{true};
+    std::atomic<bool> valid_{true};
+};
+
+} // namespace platform::sim

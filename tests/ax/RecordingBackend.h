@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-// Stands in front of the simulated desktop and records every accessibility attribute write, so that a test
-// can tell how often and in which order a window or application was written to. A write can be made to
-// fail with a chosen code. Everything else goes straight to the desktop.
+// Stands in front of the simulated desktop and records every accessibility attribute write (and counts the
+// reads), so that a test can tell how often and in which order a window or application was written to. A
+// write can be made to fail with a chosen code. Everything else goes straight to the desktop.
 namespace corvane::fixture {
 
 namespace ax = platform::ax;
@@ -54,9 +54,16 @@ public:
         }
         return found;
     }
+    // How often `attribute` was read, of any element.
+    int reads(std::string_view attribute) const {
+        std::lock_guard guard(lock);
+        const auto it = readCounts.find(attribute);
+        return it != readCounts.end() ? it->second : 0;
+    }
     void clear() {
         std::lock_guard guard(lock);
         log.clear();
+        readCounts.clear();
     }
     // Writes of `attribute` answer `error` without reaching the desktop; nullopt lets them through again.
     void failWrites(const std::string& attribute, std::optional<platform::ax::Error> error) {
@@ -83,6 +90,10 @@ public:
     ax::ElementRef axApplication(Pid pid) override { return inner->axApplication(pid); }
     ax::ElementRef axSystemWide() override { return inner->axSystemWide(); }
     ax::Result axCopyAttribute(const ax::ElementRef& element, std::string_view attribute) override {
+        {
+            std::lock_guard guard(lock);
+            ++readCounts[std::string(attribute)];
+        }
         return inner->axCopyAttribute(element, attribute);
     }
     ax::Error axPerformAction(const ax::ElementRef& element, std::string_view action) override {
@@ -203,6 +214,7 @@ private:
     mutable std::mutex lock;
     std::vector<Write> log;
     std::map<std::string, platform::ax::Error, std::less<>> failing;
+    std::map<std::string, int, std::less<>> readCounts;
 };
 
 } // namespace corvane::fixture

@@ -3,7 +3,7 @@
 #include "CorvaneGuardian/CommandLine.h"
 #include "CorvaneGuardian/GuardianLog.h"
 #include "ax/AXWindow.h"
-#include "ax/RestoreAll.h"
+#include "ax/Restore.h"
 #include "core/SavedState.h"
 #include "platform/Dispatch.h"
 #include "platform/EventSource.h"
@@ -20,7 +20,9 @@ namespace corvane::guardian {
 
 namespace {
 
-std::string pidText(std::int32_t pid) { return std::to_string(pid); }
+std::string pidText(std::int32_t pid) {
+    return std::to_string(pid);
+}
 
 bool ownedBy(const std::optional<core::SavedState>& state, std::int32_t pid) {
     return state && state->zarnPID == pid;

@@ -5,13 +5,15 @@
 #include "core/SavedState.h"
 #include "platform/Dispatch.h"
 
+#include "platform/workspace/Workspace.h"
 #include <ctime>
 #include <iostream>
-#include "platform/workspace/Workspace.h"
 
 namespace corvane::guardian {
 
-std::filesystem::path logURL() { return core::SavedState::directory() / "guardian.log"; }
+std::filesystem::path logURL() {
+    return core::SavedState::directory() / "guardian.log";
+}
 
 void trimLogAtStart() {
     std::error_code error;
@@ -27,11 +29,13 @@ std::string logLine(std::string_view text, std::chrono::system_clock::time_point
     ::gmtime_r(&seconds, &utc);
     char stamp[40];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S +0000", &utc);
-    return std::string(stamp) + " [guardian " + std::to_string(ownPid) + "] " + core::EventLog::escaped(text) + "\n";
+    return std::string(stamp) + " [guardian " + std::to_string(ownPid) + "] " +
+           core::EventLog::escaped(text) + "\n";
 }
 
 void guardianLog(std::string_view text) {
-    const std::string line = logLine(text, platform::dispatch::wallNow(), platform::workspace::currentApplication().pid);
+    const std::string line =
+        logLine(text, platform::dispatch::wallNow(), platform::workspace::currentApplication().pid);
     std::cerr << line << std::flush;
     if (auto handle = core::appendHandle(logURL())) {
         handle->write(line);

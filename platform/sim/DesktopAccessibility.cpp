@@ -69,7 +69,8 @@ ax::Result readApplication(DesktopState& s, const ElementRef& e, std::string_vie
         cf::Array list;
         for (cg::WindowNumber n : s.order) {
             const SimWindow& w = s.windows.at(n);
-            if (w.pid == e.pid) {
+            // Like the real interface, an application lists only the windows of the Spaces shown now.
+            if (w.pid == e.pid && s.onCurrentSpace(w)) {
                 list.emplace_back(s.windowElement(w));
             }
         }

@@ -75,17 +75,25 @@ bool DesktopState::onScreen(const SimWindow& w) const {
     return false;
 }
 
+bool DesktopState::onCurrentSpace(const SimWindow& w) const {
+    if (!w.space) {
+        return true;
+    }
+    for (const auto& d : displays) {
+        if (d.current == *w.space) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<cg::WindowNumber> DesktopState::focusedWindow(Pid pid) const {
     for (cg::WindowNumber n : order) {
         const SimWindow& w = windows.at(n);
         if (w.pid != pid || w.minimized || w.own) {
             continue;
         }
-        bool onCurrentSpace = !w.space;
-        for (const auto& d : displays) {
-            onCurrentSpace = onCurrentSpace || d.current == *w.space;
-        }
-        if (onCurrentSpace) {
+        if (onCurrentSpace(w)) {
             return n;
         }
     }

@@ -166,6 +166,8 @@ struct DesktopState {
     SimDisplay* displayOfSpace(SpaceId space);
     SimDisplay* displayFor(const Rect& frame);
     bool onScreen(const SimWindow& w) const;
+    // On no Space of its own, or on a Space that is current on its display.
+    bool onCurrentSpace(const SimWindow& w) const;
     std::optional<cg::WindowNumber> focusedWindow(Pid pid) const;
     std::optional<cg::WindowNumber> windowAt(Point p) const;
     workspace::RunningApplication snapshot(const SimApp& app) const;

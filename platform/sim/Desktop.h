@@ -188,6 +188,9 @@ public:
     void enterFullScreen(cg::WindowNumber number);
     void exitFullScreen(cg::WindowNumber number);
     void moveToSpace(cg::WindowNumber number, SpaceId space);
+    // A window made through platform/cg/OwnWindows.h by the process `pid` (the desk process makes its
+    // clients' windows this way); cgCreateWindow makes them for Options::ownPid.
+    cg::WindowNumber createWindowFor(Pid pid, cg::WindowLevel level, const corvane::core::Rect& frame);
     // Front to back, every window the desktop has (on screen or not).
     std::vector<cg::WindowNumber> windowOrder() const;
 

@@ -297,19 +297,8 @@ std::uint32_t Desktop::cgPressedMouseButtons() {
 // Own windows.
 
 cg::WindowNumber Desktop::cgCreateWindow(cg::WindowLevel level, const Rect& frame) {
+    // ownPid never changes after construction.
     return createWindowFor(state_->options.ownPid, level, frame);
-}
-
-cg::WindowNumber Desktop::createWindowFor(Pid pid, cg::WindowLevel level, const Rect& frame) {
-    cg::WindowNumber number = 0;
-    withState([&](DesktopState& s) {
-        WindowSpec spec;
-        spec.frame = frame;
-        spec.layer = level;
-        spec.subrole = "";
-        number = s.addWindow(pid, spec, true);
-    });
-    return number;
 }
 
 namespace {

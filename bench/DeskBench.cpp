@@ -100,5 +100,3 @@ BENCHMARK(BM_WindowList500_InProcess)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WindowList500_Desk)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

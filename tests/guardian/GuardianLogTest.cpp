@@ -18,7 +18,7 @@ TEST(GuardianLog, LineHasUtcStampOwnPidAndEscapedText) {
 TEST(GuardianLog, LogOverTheLimitIsDeletedAtStart) {
     corvane::test::TempHome home;
     std::filesystem::create_directories(logURL().parent_path());
-    for (const auto [size, kept] : {std::pair{logLimitBytes, true}, std::pair{logLimitBytes + 1, false}}) {
+    for (const auto& [size, kept] : {std::pair{logLimitBytes, true}, std::pair{logLimitBytes + 1, false}}) {
         corvane::test::writeFile(logURL(), std::string(size, 'x'));
         trimLogAtStart();
         EXPECT_EQ(std::filesystem::exists(logURL()), kept) << size;

@@ -1,5 +1,7 @@
 #include "core/Modifier.h"
 
+#include "core/StringEnum.h"
+
 namespace corvane::core {
 
 std::string toString(Modifier m) {
@@ -17,12 +19,7 @@ std::string toString(Modifier m) {
 }
 
 std::optional<Modifier> modifierFromString(std::string_view text) {
-    for (Modifier m : allModifiers) {
-        if (toString(m) == text) {
-            return m;
-        }
-    }
-    return std::nullopt;
+    return caseNamed(allModifiers, text);
 }
 
 } // namespace corvane::core

@@ -19,24 +19,8 @@ constexpr std::array<std::string_view, 3> bulletPrefixes{"\u25CF", "\u2022", "*"
 constexpr std::array<std::string_view, 3> editMarkers{"Edited", "편집됨", "編集済み"};
 constexpr std::array<std::string_view, 2> markerDashes{"\u2014", "-"};
 
-bool isTrimmed(char32_t c) {
-    return c == U'\t' || unicode::isSpaceSeparator(c);
-}
-
 std::string trimmed(std::string_view text) {
-    const std::u32string s = unicode::scalars(text);
-    std::size_t begin = 0;
-    std::size_t end = s.size();
-    while (begin < end && isTrimmed(s[begin])) {
-        ++begin;
-    }
-    while (end > begin && isTrimmed(s[end - 1])) {
-        --end;
-    }
-    if (begin == 0 && end == s.size()) {
-        return std::string(text);
-    }
-    return unicode::utf8(std::u32string_view(s).substr(begin, end - begin));
+    return unicode::trimmedBlanks(text);
 }
 
 std::string joined(const Characters& chars, std::size_t from, std::size_t to) {

@@ -67,10 +67,11 @@ void async(const Queue& queue, const std::shared_ptr<WorkItem>& item) {
 }
 
 void asyncAfter(const Queue& queue, Nanos delay, const std::shared_ptr<WorkItem>& item) {
-    auto& backend = scheduler();
-    const auto token = backend.at(
-        deadlineAfter(delay), [&backend, queue, item] { backend.async(queue, [item] { item->perform(); }); });
-    item->addPending(token);
+    auto backend = schedulerPtr();
+    auto* raw = backend.get();
+    const auto token = backend->at(deadlineAfter(delay),
+                                   [raw, queue, item] { raw->async(queue, [item] { item->perform(); }); });
+    item->addPending(backend, token);
 }
 
 void concurrentPerform(std::size_t count, const std::function<void(std::size_t)>& body) {

@@ -1,5 +1,6 @@
 #include "platform/RunLoop.h"
 
+#include "platform/Dispatch.h"
 #include "platform/Scheduler.h"
 
 #include <algorithm>
@@ -143,8 +144,7 @@ std::shared_ptr<RunLoop> RunLoop::current() {
 
 void RunLoop::perform(Task task) {
     if (isMain_) {
-        scheduler().async(platform::dispatch::Queue{QueueKind::main, QoS::userInteractive, "main", 0},
-                          std::move(task));
+        scheduler().async(mainQueue(), std::move(task));
         return;
     }
     {

@@ -20,9 +20,7 @@ std::shared_ptr<TimerSource> TimerSource::make(std::shared_ptr<RunLoop> runLoop)
 }
 
 TimerSource::~TimerSource() {
-    if (token_) {
-        scheduler().cancelAt(*token_);
-    }
+    disarm();
 }
 
 void TimerSource::setHandler(Task handler) {
@@ -101,17 +99,21 @@ void TimerSource::arm() {
     }
     const auto generation = ++generation_;
     std::weak_ptr<TimerSource> weak = weak_from_this();
-    token_ = scheduler().at(*deadline_, [weak, generation] {
+    auto backend = schedulerPtr();
+    token_ = backend->at(*deadline_, [weak, generation] {
         if (auto self = weak.lock()) {
             self->fired(generation);
         }
     });
+    armedOn_ = backend;
 }
 
 void TimerSource::disarm() {
     ++generation_;
     if (token_) {
-        scheduler().cancelAt(*token_);
+        if (auto backend = armedOn_.lock()) {
+            backend->cancelAt(*token_);
+        }
         token_.reset();
     }
 }

@@ -7,6 +7,10 @@
 #include <mutex>
 #include <optional>
 
+namespace platform {
+class Scheduler;
+}
+
 namespace platform::dispatch {
 
 class RunLoop;
@@ -68,6 +72,8 @@ private:
     bool handlerPending_ = false;
     std::uint64_t generation_ = 0;
     std::optional<std::uint64_t> token_;
+    // The scheduler the pending firing belongs to (a test may have installed another one since).
+    std::weak_ptr<Scheduler> armedOn_;
 };
 
 } // namespace platform::dispatch

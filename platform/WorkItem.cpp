@@ -23,7 +23,7 @@ void WorkItem::perform() {
 }
 
 void WorkItem::cancel() {
-    std::vector<std::uint64_t> pending;
+    std::vector<std::pair<std::weak_ptr<Scheduler>, std::uint64_t>> pending;
     Task dropped;
     {
         std::lock_guard lock(lock_);
@@ -31,8 +31,10 @@ void WorkItem::cancel() {
         pending.swap(pending_);
         dropped.swap(task_);
     }
-    for (auto token : pending) {
-        scheduler().cancelAt(token);
+    for (auto& [weakScheduler, token] : pending) {
+        if (auto backend = weakScheduler.lock()) {
+            backend->cancelAt(token);
+        }
     }
 }
 
@@ -41,9 +43,9 @@ bool WorkItem::isCancelled() const {
     return cancelled_;
 }
 
-void WorkItem::addPending(std::uint64_t token) {
+void WorkItem::addPending(std::weak_ptr<Scheduler> scheduler, std::uint64_t token) {
     std::lock_guard lock(lock_);
-    pending_.push_back(token);
+    pending_.emplace_back(std::move(scheduler), token);
 }
 
 } // namespace platform::dispatch

@@ -7,6 +7,10 @@
 #include <mutex>
 #include <vector>
 
+namespace platform {
+class Scheduler;
+}
+
 namespace platform::dispatch {
 
 // A cancellable unit of work. Submit it with async/asyncAfter (platform/Dispatch.h); once cancelled it does
@@ -23,7 +27,7 @@ public:
     bool isCancelled() const;
 
     // Internal: remembers a pending delayed submission so that cancel() can withdraw it.
-    void addPending(std::uint64_t token);
+    void addPending(std::weak_ptr<Scheduler> scheduler, std::uint64_t token);
 
     explicit WorkItem(Task task) : task_(std::move(task)) {}
 
@@ -31,7 +35,7 @@ private:
     mutable std::mutex lock_;
     Task task_;
     bool cancelled_ = false;
-    std::vector<std::uint64_t> pending_;
+    std::vector<std::pair<std::weak_ptr<Scheduler>, std::uint64_t>> pending_;
 };
 
 } // namespace platform::dispatch

@@ -59,6 +59,7 @@ Desktop::~Desktop() = default;
 void Desktop::withState(const std::function<void(DesktopState&)>& change) {
     std::unique_lock held(lock_);
     change(*state_);
+    ++state_->generation;
     flush(held);
 }
 

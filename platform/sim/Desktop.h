@@ -188,6 +188,9 @@ public:
     void enterFullScreen(cg::WindowNumber number);
     void exitFullScreen(cg::WindowNumber number);
     void moveToSpace(cg::WindowNumber number, SpaceId space);
+    // A window of another process of the desktop that behaves like this process's own windows (ordered out
+    // at first, ordered, moved and resized by number): a desk client's own windows.
+    cg::WindowNumber createWindowFor(Pid owner, cg::WindowLevel level, const corvane::core::Rect& frame);
     // Front to back, every window the desktop has (on screen or not).
     std::vector<cg::WindowNumber> windowOrder() const;
 

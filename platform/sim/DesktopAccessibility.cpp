@@ -264,7 +264,7 @@ ax::Error writeWindow(DesktopState& s, const ElementRef& e, std::string_view nam
     }
     if (name == "AXMain" || name == "AXFocused") {
         if (*flag) {
-            s.raise(w->number);
+            s.raise(w->number, true);
         }
         return ax::success;
     }

@@ -194,10 +194,19 @@ void DesktopState::placeInFront(cg::WindowNumber number) {
     order.insert(at, number);
 }
 
-void DesktopState::raise(cg::WindowNumber number) {
+void DesktopState::raise(cg::WindowNumber number, bool withinApp) {
     SimWindow& w = windows.at(number);
     const auto before = focusedWindow(w.pid);
-    placeInFront(number);
+    auto appFront = std::find_if(order.begin(), order.end(), [&](cg::WindowNumber n) {
+        return windows.at(n).pid == w.pid && windows.at(n).layer == w.layer;
+    });
+    if (withinApp && appFront != order.end()) {
+        const cg::WindowNumber anchor = *appFront;
+        std::erase(order, number);
+        order.insert(std::find(order.begin(), order.end(), anchor), number);
+    } else {
+        placeInFront(number);
+    }
     const auto after = focusedWindow(w.pid);
     if (!w.own && before != after && after) {
         const ax::ElementRef e = windowElement(windows.at(*after));

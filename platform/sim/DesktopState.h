@@ -143,6 +143,16 @@ struct DesktopState {
     std::vector<std::string> languages{"en-US"};
     bool reduceMotion = false;
 
+    // Bumped by every change; a window list read at the same generation is answered from the cache.
+    std::uint64_t generation = 0;
+    struct ListCache {
+        std::uint64_t generation = 0;
+        cg::ListOptions options = 0;
+        cg::WindowNumber relativeTo = 0;
+        cf::Array list;
+    };
+    std::optional<ListCache> listCache;
+
     // What must happen once the lock is released.
     struct Outbox {
         std::vector<std::function<void()>> main;
@@ -178,7 +188,9 @@ struct DesktopState {
     void notify(Pid pid, const ax::ElementRef& element, const std::string& name);
     void postWorkspace(workspace::Notification name, std::optional<workspace::RunningApplication> app = {});
     void placeInFront(cg::WindowNumber number);
-    void raise(cg::WindowNumber number); // to the front of its layer; tells the app of a new main window
+    // To the front of its layer (or only of its application's windows); tells the application of a new
+    // main window.
+    void raise(cg::WindowNumber number, bool withinApp = false);
     void activate(Pid pid);
     void setHidden(Pid pid, bool hidden);
     void writeFrame(SimWindow& w, Rect frame); // through the application's write latency

@@ -41,6 +41,11 @@ std::chrono::system_clock::time_point VirtualScheduler::wallNow() {
     return wallStart_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(Nanos(now_));
 }
 
+void VirtualScheduler::setWallClock(std::chrono::system_clock::time_point wall) {
+    std::lock_guard lock(lock_);
+    wallStart_ = wall - std::chrono::duration_cast<std::chrono::system_clock::duration>(Nanos(now_));
+}
+
 bool VirtualScheduler::isMainThread() {
     if (std::this_thread::get_id() != mainThread_) {
         return false;

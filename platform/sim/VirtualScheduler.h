@@ -51,6 +51,8 @@ public:
     ~VirtualScheduler() override;
 
     static std::chrono::system_clock::time_point defaultWallStart();
+    // Sets the wall clock to `now` at the current uptime; it moves on with the uptime from there.
+    void setWallClock(std::chrono::system_clock::time_point now);
 
     // Harness.
     // Runs queued jobs and due entries until nothing is left to run now. No time passes.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,8 +62,9 @@ TEST(ProcessStateTest, TellsRunningGoneAndInvalid) {
     ::waitpid(child, &status, 0);
     EXPECT_EQ(processState(child), ProcessState::gone);
     EXPECT_FALSE(processExists(child));
-    if (::getuid() != 0) {
-        EXPECT_EQ(processState(1), ProcessState::notPermitted) << "init belongs to root";
+    struct stat init {};
+    if (::getuid() != 0 && ::stat("/proc/1", &init) == 0 && init.st_uid != ::getuid()) {
+        EXPECT_EQ(processState(1), ProcessState::notPermitted) << "init belongs to another user";
         EXPECT_TRUE(processExists(1));
     }
 }

@@ -289,6 +289,29 @@ TEST_F(VirtualSchedulerTest, WallClockMovesWithUptime) {
     EXPECT_EQ(start, VirtualScheduler::defaultWallStart());
     clock->advance(1500ms);
     EXPECT_EQ(wallNow() - start, std::chrono::milliseconds(1500));
+    const auto set = std::chrono::system_clock::time_point(std::chrono::seconds(1'000'000'000));
+    clock->setWallClock(set);
+    clock->advance(2s);
+    EXPECT_EQ(wallNow(), set + std::chrono::seconds(2));
+}
+
+TEST_F(VirtualSchedulerTest, TimersAndItemsOfAReplacedSchedulerCancelNothingOfTheNewOne) {
+    auto timer = TimerSource::make(mainQueue());
+    timer->setHandler([&] { seen.push_back("old timer"); });
+    timer->scheduleAfter(10ms);
+    timer->resume();
+    auto item = WorkItem::make([&] { seen.push_back("old item"); });
+    asyncAfter(mainQueue(), 10ms, item);
+
+    auto next = std::make_shared<VirtualScheduler>();
+    platform::installScheduler(next);
+    clock.reset(); // the old scheduler and its pending entries are gone
+    asyncAfter(mainQueue(), 10ms, [&] { seen.push_back("new"); });
+    timer->cancel();
+    item->cancel();
+    timer.reset();
+    next->advance(20ms);
+    EXPECT_EQ(seen, (std::vector<std::string>{"new"}));
 }
 
 } // namespace

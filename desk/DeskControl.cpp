@@ -77,6 +77,16 @@ constexpr std::int64_t maxDragSteps = 1000;
 
 } // namespace
 
+std::set<cg::WindowNumber> DeskService::ownWindows() {
+    std::set<cg::WindowNumber> own;
+    std::lock_guard held(lock_);
+    for (const auto& [id, s] : sessions_) {
+        std::lock_guard sessionHeld(s->lock);
+        own.insert(s->windows.begin(), s->windows.end());
+    }
+    return own;
+}
+
 Json DeskService::state() {
     auto& d = *desk_;
     const auto screens = d.wsScreens();
@@ -99,15 +109,11 @@ Json DeskService::state() {
         display["currentSpace"] = d.currentSpace(id) ? Json(*d.currentSpace(id)) : Json(nullptr);
         displays.push_back(display);
     }
-    std::set<cg::WindowNumber> own;
+    const std::set<cg::WindowNumber> own = ownWindows();
     std::set<Pid> hung;
     {
         std::lock_guard held(lock_);
         hung = hung_;
-        for (const auto& [id, s] : sessions_) {
-            std::lock_guard sessionHeld(s->lock);
-            own.insert(s->windows.begin(), s->windows.end());
-        }
     }
     Json apps = Json::array();
     for (const auto& a : d.wsRunningApplications()) {
@@ -132,12 +138,12 @@ void DeskService::addControlHandlers() {
     auto& d = desk_;
     auto& h = handlers_;
     h["state"] = [this](Peer&, const Json&) { return Json{{"state", state()}}; };
-    h["window"] = [d](Peer&, const Json& r) {
+    h["window"] = [this, d](Peer&, const Json& r) {
         const cg::WindowNumber n = numberAt(r);
         if (!d->hasWindow(n)) {
             throw WireError("no window " + std::to_string(n));
         }
-        return Json{{"window", windowJson(d->window(n), false)}};
+        return Json{{"window", windowJson(d->window(n), ownWindows().count(n) > 0)}};
     };
 
     // Applications.
@@ -235,7 +241,7 @@ void DeskService::addControlHandlers() {
             frame.size = sizeFromJson(r.at("size"));
         }
         d->setFrameByApp(n, frame);
-        return Json{{"window", windowJson(d->window(n), false)}};
+        return Json::object();
     };
     h["setTitle"] = [d, existing](Peer&, const Json& r) {
         d->setTitle(existing(r), stringAt(r, "title"));

@@ -473,7 +473,15 @@ void DeskService::addBackendHandlers() {
             return Json::object();
         };
     };
-    h["cgDestroyWindow"] = own([this, d](cg::WindowNumber n, const Json&) { d->cgDestroyWindow(n); });
+    h["cgDestroyWindow"] = [this, d](Peer& p, const Json& r) {
+        const cg::WindowNumber n = windowAt(r);
+        if (ownedBy(p, n)) {
+            d->cgDestroyWindow(n);
+            std::lock_guard held(p.session->lock);
+            p.session->windows.erase(n);
+        }
+        return Json::object();
+    };
     h["cgOrderWindow"] = own([d](cg::WindowNumber n, const Json& r) {
         d->cgOrderWindow(n, boolAt(r, "above") ? cg::WindowOrder::above : cg::WindowOrder::below,
                          static_cast<cg::WindowNumber>(uintAt(r, "relativeTo")));

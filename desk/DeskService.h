@@ -85,6 +85,8 @@ private:
     void addBackendHandlers();
     void addControlHandlers();
     Session& requireSession(Peer& peer);
+    // Every window that a session made.
+    std::set<platform::cg::WindowNumber> ownWindows();
     // Whether the window is one the session made (its own windows).
     bool ownedBy(Peer& peer, platform::cg::WindowNumber window);
     std::optional<platform::cg::Event> callTap(const std::weak_ptr<Session>& session, std::uint64_t tap,

@@ -5,6 +5,9 @@
 
 #include <QImage>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 namespace corvane::test {
@@ -73,6 +76,27 @@ TEST_F(CtlTest, AddsAndRemovesApplicationsAndWindows) {
     EXPECT_NE(err.find("no running application with pid 502"), std::string::npos) << err;
     EXPECT_EQ(ctl({"remove-window", "9999"}, nullptr, &err), desk::ctlFailed);
     EXPECT_NE(err.find("no window 9999"), std::string::npos) << err;
+}
+
+TEST_F(CtlTest, AWatchedApplicationQuitsWhenItsProcessEnds) {
+    int hold[2];
+    ASSERT_EQ(::pipe(hold), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(hold[1]);
+        char byte;
+        [[maybe_unused]] auto got = ::read(hold[0], &byte, 1);
+        ::_exit(0);
+    }
+    ::close(hold[0]);
+    ASSERT_EQ(ctl({"add-app", "--pid", std::to_string(child), "--name", "Real", "--watch"}), desk::ctlOk);
+    ASSERT_EQ(ctl({"add-window", std::to_string(child), "--title", "Real window"}), desk::ctlOk);
+    EXPECT_FALSE(desk->app(child)->terminated);
+    ::close(hold[1]); // the child ends
+    EXPECT_TRUE(pumpUntil([&] { return desk->app(child)->terminated; }));
+    int status = 0;
+    ::waitpid(child, &status, 0);
 }
 
 TEST_F(CtlTest, SwitchesSpaces) {

@@ -226,6 +226,20 @@ TEST_F(DesktopWindowServerTest, DisplaysAndThePointer) {
     EXPECT_EQ(cg::createEvent()->location, (Point{1600, 500}));
 }
 
+TEST_F(DesktopWindowServerTest, WindowsOfARemovedDisplayStayOnScreen) {
+    const auto second = desk->addDisplay({.frame = {1440, 0, 1920, 1080}});
+    const auto w = desk->addWindow(notesPid, {.frame = {1600, 100, 400, 300}});
+    EXPECT_EQ(desk->window(w).space, desk->currentSpace(second));
+    int changes = 0;
+    workspace::addObserver(workspace::Notification::screenParametersDidChange,
+                           [&](const workspace::NotificationInfo&) { ++changes; });
+    desk->removeDisplay(second);
+    desk->runUntilIdle();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(cg::activeDisplays(), (std::vector<cg::DisplayId>{display}));
+    EXPECT_EQ(onScreenNumbers(), (std::vector<std::uint32_t>{w}));
+}
+
 TEST_F(DesktopWindowServerTest, ConcurrentReadsSeeWholeEntries) {
     std::vector<cg::WindowNumber> windows;
     for (int i = 0; i < 50; ++i) {

@@ -241,14 +241,18 @@ TEST_F(DesktopWindowServerTest, WindowsOfARemovedDisplayStayOnScreen) {
 }
 
 TEST_F(DesktopWindowServerTest, ConcurrentReadsSeeWholeEntries) {
+    constexpr int windowCount = 50;
+    constexpr int readerCount = 3;
     std::vector<cg::WindowNumber> windows;
-    for (int i = 0; i < 50; ++i) {
+    windows.reserve(windowCount);
+    for (int i = 0; i < windowCount; ++i) {
         windows.push_back(desk->addWindow(notesPid, {.frame = {double(i), 30, 400, 300}}));
     }
     std::atomic<bool> stop{false};
     std::atomic<int> broken{0};
     std::vector<std::thread> readers;
-    for (int r = 0; r < 3; ++r) {
+    readers.reserve(readerCount);
+    for (int r = 0; r < readerCount; ++r) {
         readers.emplace_back([&] {
             while (!stop) {
                 auto list = cg::windowList(cg::listOnScreenOnly, 0);

@@ -140,19 +140,30 @@ public:
         }
     }
 
-    // Hands the event to the run loop of the source; the answer goes back to the desk from there.
-    void deliver(std::uint64_t seq, cg::EventType type, const cg::Event& event) {
-        std::weak_ptr<DeskClient> weakClient = client_;
-        const bool delivered = source_->deliver(
-            [this, weakClient, seq, type, event] {
-                std::optional<cg::Event> answer = callback_(type, event);
-                if (auto client = weakClient.lock()) {
+    // Hands the event to the run loop of the source; the answer goes back to the desk from there. A tap
+    // released before its turn comes passes the event on.
+    static void deliver(const std::shared_ptr<RemoteTap>& tap, std::uint64_t seq, cg::EventType type,
+                        const cg::Event& event) {
+        std::weak_ptr<RemoteTap> weakTap = tap;
+        std::weak_ptr<DeskClient> weakClient = tap->client_;
+        const bool delivered = tap->source_->deliver(
+            [weakTap, weakClient, seq, type, event] {
+                auto client = weakClient.lock();
+                auto self = weakTap.lock();
+                if (!self) {
+                    if (client) {
+                        client->answerTap(seq, false, event);
+                    }
+                    return;
+                }
+                std::optional<cg::Event> answer = self->callback_(type, event);
+                if (client) {
                     client->answerTap(seq, true, answer);
                 }
             },
             false);
         if (!delivered) {
-            if (auto client = client_.lock()) {
+            if (auto client = weakClient.lock()) {
                 client->answerTap(seq, false, event);
             }
         }
@@ -344,7 +355,7 @@ void DeskClient::onPush(const Json& push) {
         const std::uint64_t seq = uintAt(push, "seq");
         const cg::Event event = eventFromJson(member(push, "event"));
         if (tap) {
-            tap->deliver(seq, static_cast<cg::EventType>(uintAt(push, "type")), event);
+            RemoteTap::deliver(tap, seq, static_cast<cg::EventType>(uintAt(push, "type")), event);
         } else {
             answerTap(seq, false, event);
         }

@@ -223,7 +223,19 @@ std::shared_ptr<DeskClient> DeskClient::open(const std::string& path, ClientIden
 }
 
 void DeskClient::setOnLost(std::function<void(const std::string&)> onLost) {
+    std::lock_guard held(handlersLock_);
     onLost_ = std::move(onLost);
+}
+
+void DeskClient::reportLost(const std::string& why) {
+    std::function<void(const std::string&)> onLost;
+    {
+        std::lock_guard held(handlersLock_);
+        onLost = onLost_;
+    }
+    if (onLost) {
+        onLost(why);
+    }
 }
 
 void DeskClient::close() {
@@ -241,9 +253,7 @@ void DeskClient::close() {
 }
 
 void DeskClient::lost(const std::string& why) {
-    if (onLost_) {
-        onLost_(why);
-    }
+    reportLost(why);
     throw SocketError("lost the desk at " + path_ + ": " + why);
 }
 
@@ -320,7 +330,7 @@ void DeskClient::readPushes() {
         }
     }
     if (!closed_) {
-        onLost_("the desk closed the connection");
+        reportLost("the desk closed the connection");
     }
 }
 

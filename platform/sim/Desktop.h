@@ -173,8 +173,10 @@ public:
 
     // Windows. addWindow puts the window in front of its layer and posts "AXWindowCreated".
     cg::WindowNumber addWindow(Pid pid, WindowSpec spec);
+    // A window that does not exist (any more) reads as a WindowState with number 0.
     WindowState window(cg::WindowNumber number) const;
     bool hasWindow(cg::WindowNumber number) const;
+    // The window's accessibility element; for a window that is gone, an element that answers invalidElement.
     ax::ElementRef windowElement(cg::WindowNumber number) const;
     // The application moves or resizes its window itself (shows at once, posts moved/resized).
     void setFrameByApp(cg::WindowNumber number, corvane::core::Rect frame);

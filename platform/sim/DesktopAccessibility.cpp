@@ -22,8 +22,7 @@ ax::Result fail(ax::Error e) {
 }
 
 SimWindow* windowOf(DesktopState& s, const ElementRef& e) {
-    const cg::WindowNumber number =
-        static_cast<cg::WindowNumber>(e.kind == ElementKind::button ? e.token >> 2 : e.token);
+    const auto number = static_cast<cg::WindowNumber>(e.kind == ElementKind::button ? e.token >> 2 : e.token);
     SimWindow* w = s.window(number);
     return w && w->pid == e.pid ? w : nullptr;
 }

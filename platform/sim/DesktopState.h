@@ -186,7 +186,8 @@ struct DesktopState {
 
     // Changes.
     void notify(Pid pid, const ax::ElementRef& element, const std::string& name);
-    void postWorkspace(workspace::Notification name, std::optional<workspace::RunningApplication> app = {});
+    void postWorkspace(workspace::Notification name,
+                       const std::optional<workspace::RunningApplication>& app = {});
     void placeInFront(cg::WindowNumber number);
     // To the front of its layer (or only of its application's windows); tells the application of a new
     // main window.

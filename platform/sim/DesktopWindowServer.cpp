@@ -297,7 +297,7 @@ std::uint32_t Desktop::cgPressedMouseButtons() {
 // Own windows.
 
 cg::WindowNumber Desktop::cgCreateWindow(cg::WindowLevel level, const Rect& frame) {
-    // The options never change after construction.
+    // ownPid never changes after construction.
     return createWindowFor(state_->options.ownPid, level, frame);
 }
 

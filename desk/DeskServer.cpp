@@ -77,6 +77,10 @@ void DeskServer::start() {
         listenFd_ = -1;
         throw error;
     }
+    struct stat made {};
+    if (::lstat(path_.c_str(), &made) == 0) {
+        socketInode_ = made.st_ino;
+    }
     if (::pipe2(wakePipe_, O_CLOEXEC) != 0) {
         throw systemError("pipe");
     }
@@ -99,7 +103,11 @@ void DeskServer::stop() {
     acceptor_->join();
     ::close(listenFd_);
     listenFd_ = -1;
-    ::unlink(path_.c_str());
+    // Only the file this desk made: a desk started since on the same path keeps its socket.
+    struct stat now {};
+    if (::lstat(path_.c_str(), &now) == 0 && now.st_ino == socketInode_) {
+        ::unlink(path_.c_str());
+    }
     std::map<std::uint64_t, std::shared_ptr<Connection>> all;
     {
         std::lock_guard held(lock_);

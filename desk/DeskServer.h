@@ -2,6 +2,8 @@
 
 #include "desk/DeskService.h"
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <map>
 #include <memory>
@@ -44,6 +46,7 @@ private:
     std::shared_ptr<DeskService> service_;
     std::string path_;
     int listenFd_ = -1;
+    ino_t socketInode_ = 0;
     int wakePipe_[2] = {-1, -1};
     bool started_ = false;
     std::shared_ptr<platform::dispatch::Thread> acceptor_;

@@ -140,19 +140,30 @@ public:
         }
     }
 
-    // Hands the event to the run loop of the source; the answer goes back to the desk from there.
-    void deliver(std::uint64_t seq, cg::EventType type, const cg::Event& event) {
-        std::weak_ptr<DeskClient> weakClient = client_;
-        const bool delivered = source_->deliver(
-            [this, weakClient, seq, type, event] {
-                std::optional<cg::Event> answer = callback_(type, event);
-                if (auto client = weakClient.lock()) {
+    // Hands the event to the run loop of the source; the answer goes back to the desk from there. A tap
+    // released before its turn comes passes the event on.
+    static void deliver(const std::shared_ptr<RemoteTap>& tap, std::uint64_t seq, cg::EventType type,
+                        const cg::Event& event) {
+        std::weak_ptr<RemoteTap> weakTap = tap;
+        std::weak_ptr<DeskClient> weakClient = tap->client_;
+        const bool delivered = tap->source_->deliver(
+            [weakTap, weakClient, seq, type, event] {
+                auto client = weakClient.lock();
+                auto self = weakTap.lock();
+                if (!self) {
+                    if (client) {
+                        client->answerTap(seq, false, event);
+                    }
+                    return;
+                }
+                std::optional<cg::Event> answer = self->callback_(type, event);
+                if (client) {
                     client->answerTap(seq, true, answer);
                 }
             },
             false);
         if (!delivered) {
-            if (auto client = client_.lock()) {
+            if (auto client = weakClient.lock()) {
                 client->answerTap(seq, false, event);
             }
         }
@@ -212,7 +223,19 @@ std::shared_ptr<DeskClient> DeskClient::open(const std::string& path, ClientIden
 }
 
 void DeskClient::setOnLost(std::function<void(const std::string&)> onLost) {
+    std::lock_guard held(handlersLock_);
     onLost_ = std::move(onLost);
+}
+
+void DeskClient::reportLost(const std::string& why) {
+    std::function<void(const std::string&)> onLost;
+    {
+        std::lock_guard held(handlersLock_);
+        onLost = onLost_;
+    }
+    if (onLost) {
+        onLost(why);
+    }
 }
 
 void DeskClient::close() {
@@ -230,9 +253,7 @@ void DeskClient::close() {
 }
 
 void DeskClient::lost(const std::string& why) {
-    if (onLost_) {
-        onLost_(why);
-    }
+    reportLost(why);
     throw SocketError("lost the desk at " + path_ + ": " + why);
 }
 
@@ -309,7 +330,7 @@ void DeskClient::readPushes() {
         }
     }
     if (!closed_) {
-        onLost_("the desk closed the connection");
+        reportLost("the desk closed the connection");
     }
 }
 
@@ -344,7 +365,7 @@ void DeskClient::onPush(const Json& push) {
         const std::uint64_t seq = uintAt(push, "seq");
         const cg::Event event = eventFromJson(member(push, "event"));
         if (tap) {
-            tap->deliver(seq, static_cast<cg::EventType>(uintAt(push, "type")), event);
+            RemoteTap::deliver(tap, seq, static_cast<cg::EventType>(uintAt(push, "type")), event);
         } else {
             answerTap(seq, false, event);
         }

@@ -128,6 +128,7 @@ private:
 
     std::unique_ptr<LineSocket> takeSocket();
     void giveBack(std::unique_ptr<LineSocket> socket);
+    void reportLost(const std::string& why);
     [[noreturn]] void lost(const std::string& why);
     void readPushes();
     void onPush(const Json& push);

@@ -5,6 +5,9 @@
 #include "platform/Dispatch.h"
 #include "platform/RunLoop.h"
 #include "platform/Thread.h"
+#include "platform/ax/Accessibility.h"
+#include "platform/cg/WindowList.h"
+#include "platform/workspace/Workspace.h"
 
 #include <atomic>
 
@@ -230,6 +233,29 @@ TEST_F(DeskClientTest, AHungApplicationFailsAfterTheMessagingTimeout) {
     EXPECT_EQ(client->axCopyAttribute(desk->axApplication(502), "AXWindows").error, ax::success);
     EXPECT_EQ(ctl({"revive", "501"}), 0);
     EXPECT_EQ(client->axCopyAttribute(desk->axApplication(501), "AXWindows").error, ax::success);
+}
+
+TEST_F(DeskClientTest, ProductCodeRunsUnchangedOnTheInstalledClient) {
+    auto client = platform::desk::connect(socketPath, {.pid = clientPid, .name = "Corvane"});
+    client->setOnLost([](const std::string&) {});
+    clients.push_back(client);
+    EXPECT_EQ(platform::workspace::currentApplication().localizedName, "Corvane");
+    EXPECT_EQ(platform::ax::copyAttribute(platform::ax::application(501), "AXTitle").value, "Notes");
+    const auto list = platform::cg::windowList(cg::listOnScreenOnly, cg::nullWindow);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->size(), 3u);
+}
+
+TEST_F(DeskClientTest, GlobalMonitorsSeeInputForOtherApplications) {
+    auto client = connectClient();
+    std::vector<corvane::core::Point> downs;
+    client->wsAddGlobalMonitor(cg::maskBit(cg::leftMouseDown),
+                               [&](const cg::Event& e) { downs.push_back(e.location); });
+    EXPECT_EQ(ctl({"mouse-down", "1000", "700"}), 0);
+    EXPECT_EQ(ctl({"mouse-up", "1000", "700"}), 0);
+    ASSERT_TRUE(pumpUntil([&] { return !downs.empty(); }));
+    EXPECT_EQ(downs.front(), (Point{1000, 700}));
+    EXPECT_EQ(desk->windowOrder().front(), 201u) << "the click raised the window under it";
 }
 
 TEST_F(DeskClientTest, ConnectFailsClearlyWithoutADesk) {

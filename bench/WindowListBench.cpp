@@ -1,5 +1,5 @@
-// The cost of one read of the window list with 500 windows, and of one accessibility attribute read, on
-// the simulated desktop.
+// The cost of one read of the window list with 500 windows (again while nothing changed, as a poller reads
+// it, and right after a change), and of one accessibility attribute read, on the simulated desktop.
 #include "platform/Backend.h"
 #include "platform/Scheduler.h"
 #include "platform/ax/Accessibility.h"
@@ -48,6 +48,19 @@ void windowListOf500(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * windowCount);
 }
 BENCHMARK(windowListOf500);
+
+// The same read right after a window moved, so that the list is built afresh.
+void windowListOf500AfterAMove(benchmark::State& state) {
+    BusyDesktop busy;
+    double x = 0;
+    for (auto _ : state) {
+        busy.desk->setFrameByApp(busy.first, {x++, 30, 800, 600});
+        auto list = cg::windowList(cg::listOnScreenOnly | cg::listExcludeDesktopElements, cg::nullWindow);
+        benchmark::DoNotOptimize(list);
+    }
+    state.SetItemsProcessed(state.iterations() * windowCount);
+}
+BENCHMARK(windowListOf500AfterAMove);
 
 void accessibilityAttributeRead(benchmark::State& state) {
     BusyDesktop busy;

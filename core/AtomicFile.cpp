@@ -3,9 +3,11 @@
 #include "core/CorvaneError.h"
 #include "core/Uuid.h"
 
+#include <array>
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
-#include <sstream>
+#include <memory>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -13,6 +15,8 @@ namespace fs = std::filesystem;
 namespace corvane::core {
 
 namespace {
+
+constexpr std::size_t readChunkBytes = 64 * 1024;
 
 std::string lastError() {
     return std::generic_category().message(errno);
@@ -37,17 +41,26 @@ FileRead readWholeFile(const fs::path& file) {
     if (status.type() != fs::file_type::regular) {
         return unreadable("not a regular file");
     }
+    // C streams rather than iostreams: a stream copy turns an input error into a short (or empty) read,
+    // and a file cut short that way would be taken for one with nothing in it and then written over.
     errno = 0;
-    std::ifstream in(file, std::ios::binary);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
     if (!in) {
         return unreadable(errno != 0 ? lastError() : "cannot be opened");
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad() || content.bad()) {
+    std::string content;
+    std::array<char, readChunkBytes> chunk{};
+    for (;;) {
+        const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), in.get());
+        content.append(chunk.data(), got);
+        if (got < chunk.size()) {
+            break;
+        }
+    }
+    if (std::ferror(in.get()) != 0) {
         return unreadable(errno != 0 ? lastError() : "read error");
     }
-    return FileRead{FileRead::Status::read, std::move(content).str(), {}};
+    return FileRead{FileRead::Status::read, std::move(content), {}};
 }
 
 void writeFileAtomically(const fs::path& file, std::string_view bytes) {

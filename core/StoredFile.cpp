@@ -97,13 +97,19 @@ void logLine(std::string_view start, const fs::path& path, std::string_view why)
 
 std::string storedJsonText(const json::Json& document, JsonLayout layout) {
     requireFinite(document);
-    switch (layout) {
-    case JsonLayout::compact:
+    // A text that is not valid UTF-8 (a window title or a file name can be any bytes) has no JSON form
+    // either; it fails the save like any other error instead of escaping as the library's own exception.
+    try {
+        switch (layout) {
+        case JsonLayout::compact:
+            return document.dump();
+        case JsonLayout::prettySorted:
+            return sortedCopy(document).dump(2);
+        }
         return document.dump();
-    case JsonLayout::prettySorted:
-        return sortedCopy(document).dump(2);
+    } catch (const nlohmann::json::exception& e) {
+        throw CorvaneError(std::string("cannot be written as JSON: ") + e.what());
     }
-    return document.dump();
 }
 
 void saveStoredJson(const fs::path& file, const json::Json& document, JsonLayout layout) {

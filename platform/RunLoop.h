@@ -28,8 +28,9 @@ public:
     // Hands `task` to the loop; it runs on the loop's thread, after the work handed earlier.
     void perform(Task task);
     // Like perform, then waits until the task has run. On the loop's own thread the task runs at once.
-    // Returns false (task dropped) when the loop's thread has ended or ends before serving it. Not for the
-    // main run loop on virtual time from another thread while the test thread waits for that thread.
+    // Returns false (task dropped) when the loop's thread has ended or ends before serving it. A Thread
+    // waiting here for the main run loop counts as idle for the virtual-time harness, which then runs the
+    // main-queue work.
     bool performAndWait(Task task);
     // Serves work until stop() (for the main run loop: Scheduler::runMain()). Must be called on the loop's
     // own thread. Work performed before run() waits for it.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 
 namespace platform {
 
@@ -27,6 +28,9 @@ struct ElementRef {
 
     friend bool operator==(const ElementRef&, const ElementRef&) = default;
 };
+
+// "element(kind, pid, token)", for test failure messages.
+void PrintTo(const ElementRef& element, std::ostream* os);
 
 struct ElementRefHash {
     std::size_t operator()(const ElementRef& e) const noexcept {

@@ -5,6 +5,15 @@
 #include <sstream>
 #include <utility>
 
+namespace platform::ax {
+
+void PrintTo(const ElementRef& element, std::ostream* os) {
+    *os << "element(" << static_cast<int>(element.kind) << ", pid " << element.pid << ", " << element.token
+        << ')';
+}
+
+} // namespace platform::ax
+
 namespace platform::cf {
 
 using corvane::core::Point;
@@ -233,11 +242,9 @@ void describeInto(std::ostream& os, const Value& v) {
         os << '}';
         break;
     }
-    case Type::element: {
-        auto e = *v.asElement();
-        os << "element(" << static_cast<int>(e.kind) << ", pid " << e.pid << ", " << e.token << ')';
+    case Type::element:
+        ax::PrintTo(*v.asElement(), &os);
         break;
-    }
     case Type::point:
         os << "point(" << v.asPoint()->x << ", " << v.asPoint()->y << ')';
         break;
@@ -253,6 +260,10 @@ void describeInto(std::ostream& os, const Value& v) {
     }
 }
 } // namespace
+
+void PrintTo(const Value& value, std::ostream* os) {
+    describeInto(*os, value);
+}
 
 std::string describe(const Value& value) {
     std::ostringstream os;

@@ -5,6 +5,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <optional>
@@ -83,7 +84,8 @@ Value dictionaryFromRect(const corvane::core::Rect& rect);
 // The rectangle of such a dictionary; empty unless it is a dictionary with all four keys as numbers.
 std::optional<corvane::core::Rect> rectFromDictionary(const Value& value);
 
-// A short readable form for test failure messages.
+// A short readable form for test failure messages (GoogleTest prints values through PrintTo).
 std::string describe(const Value& value);
+void PrintTo(const Value& value, std::ostream* os);
 
 } // namespace platform::cf

@@ -31,8 +31,9 @@ inline constexpr std::string_view windowBoundsKey = "kCGWindowBounds"; // dictio
 inline constexpr std::string_view windowIsOnscreenKey = "kCGWindowIsOnscreen"; // boolean, only when on screen
 inline constexpr std::string_view windowOwnerNameKey = "kCGWindowOwnerName";   // string
 
-// Windows chosen by `options`; `relativeTo` only matters with listOnScreenAbove/BelowWindow. Empty when the
-// window server does not answer.
+// Windows chosen by `options`; `relativeTo` only matters with listOnScreenAbove/BelowWindow and
+// listIncludingWindow. Empty when the window server does not answer. Keep the answer in a variable before
+// looping over it: `for (auto& e : *windowList(...))` would loop over a destroyed temporary.
 std::optional<cf::Array> windowList(ListOptions options, WindowNumber relativeTo);
 
 // One entry for each given window number the window server knows, also for windows off screen (minimised,

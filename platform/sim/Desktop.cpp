@@ -5,6 +5,7 @@
 #include "platform/sim/DesktopState.h"
 #include "platform/sim/VirtualScheduler.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace platform::sim {
@@ -59,6 +60,7 @@ Desktop::~Desktop() = default;
 void Desktop::withState(const std::function<void(DesktopState&)>& change) {
     std::unique_lock held(lock_);
     change(*state_);
+    ++state_->generation;
     flush(held);
 }
 
@@ -131,7 +133,18 @@ cg::DisplayId Desktop::addDisplay(DisplaySpec spec) {
 
 void Desktop::removeDisplay(cg::DisplayId display) {
     withState([&](DesktopState& s) {
+        SimDisplay* gone = s.display(display);
+        if (!gone) {
+            return;
+        }
+        const std::vector<SpaceId> goneSpaces = gone->spaces;
         std::erase_if(s.displays, [&](const SimDisplay& d) { return d.id == display; });
+        // Its windows move to the current Space of the main display, as the system gathers them.
+        for (auto& [number, w] : s.windows) {
+            if (w.space && std::find(goneSpaces.begin(), goneSpaces.end(), *w.space) != goneSpaces.end()) {
+                w.space = s.displays.empty() ? std::nullopt : std::optional(s.displays.front().current);
+            }
+        }
         s.postWorkspace(workspace::Notification::screenParametersDidChange);
     });
 }

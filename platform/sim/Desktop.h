@@ -173,8 +173,10 @@ public:
 
     // Windows. addWindow puts the window in front of its layer and posts "AXWindowCreated".
     cg::WindowNumber addWindow(Pid pid, WindowSpec spec);
+    // A window that does not exist (any more) reads as a WindowState with number 0.
     WindowState window(cg::WindowNumber number) const;
     bool hasWindow(cg::WindowNumber number) const;
+    // The window's accessibility element; for a window that is gone, an element that answers invalidElement.
     ax::ElementRef windowElement(cg::WindowNumber number) const;
     // The application moves or resizes its window itself (shows at once, posts moved/resized).
     void setFrameByApp(cg::WindowNumber number, corvane::core::Rect frame);
@@ -188,6 +190,9 @@ public:
     void enterFullScreen(cg::WindowNumber number);
     void exitFullScreen(cg::WindowNumber number);
     void moveToSpace(cg::WindowNumber number, SpaceId space);
+    // A window of another process of the desktop that behaves like this process's own windows (ordered out
+    // at first, ordered, moved and resized by number): a desk client's own windows.
+    cg::WindowNumber createWindowFor(Pid owner, cg::WindowLevel level, const corvane::core::Rect& frame);
     // Front to back, every window the desktop has (on screen or not).
     std::vector<cg::WindowNumber> windowOrder() const;
 

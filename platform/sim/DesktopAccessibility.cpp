@@ -22,8 +22,7 @@ ax::Result fail(ax::Error e) {
 }
 
 SimWindow* windowOf(DesktopState& s, const ElementRef& e) {
-    const cg::WindowNumber number =
-        static_cast<cg::WindowNumber>(e.kind == ElementKind::button ? e.token >> 2 : e.token);
+    const auto number = static_cast<cg::WindowNumber>(e.kind == ElementKind::button ? e.token >> 2 : e.token);
     SimWindow* w = s.window(number);
     return w && w->pid == e.pid ? w : nullptr;
 }
@@ -69,7 +68,8 @@ ax::Result readApplication(DesktopState& s, const ElementRef& e, std::string_vie
         cf::Array list;
         for (cg::WindowNumber n : s.order) {
             const SimWindow& w = s.windows.at(n);
-            if (w.pid == e.pid) {
+            // Like the real interface, an application lists only the windows of the Spaces shown now.
+            if (w.pid == e.pid && s.onCurrentSpace(w)) {
                 list.emplace_back(s.windowElement(w));
             }
         }

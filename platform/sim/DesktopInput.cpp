@@ -45,7 +45,7 @@ void DesktopState::deliverInput(const cg::Event& event) {
     }
     for (const auto& [id, monitor] : monitors) {
         if (monitor.global != toSelf && (monitor.mask & cg::maskBit(event.type))) {
-            out.main.push_back([self = self, id = id, event] {
+            out.main.emplace_back([self = self, id = id, event] {
                 if (auto desk = self.lock()) {
                     desk->deliverMonitorEvent(id, event);
                 }

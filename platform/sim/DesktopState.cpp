@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ranges>
 
 namespace platform::sim {
 
@@ -75,17 +76,25 @@ bool DesktopState::onScreen(const SimWindow& w) const {
     return false;
 }
 
+bool DesktopState::onCurrentSpace(const SimWindow& w) const {
+    if (!w.space) {
+        return true;
+    }
+    for (const auto& d : displays) {
+        if (d.current == *w.space) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<cg::WindowNumber> DesktopState::focusedWindow(Pid pid) const {
     for (cg::WindowNumber n : order) {
         const SimWindow& w = windows.at(n);
         if (w.pid != pid || w.minimized || w.own) {
             continue;
         }
-        bool onCurrentSpace = !w.space;
-        for (const auto& d : displays) {
-            onCurrentSpace = onCurrentSpace || d.current == *w.space;
-        }
-        if (onCurrentSpace) {
+        if (onCurrentSpace(w)) {
             return n;
         }
     }
@@ -165,7 +174,7 @@ void DesktopState::notify(Pid pid, const ax::ElementRef& element, const std::str
         if (!record.registrations.count({elementKey, name}) && !record.registrations.count({appKey, name})) {
             continue;
         }
-        out.main.push_back([self = self, id = id, element, name] {
+        out.main.emplace_back([self = self, id = id, element, name] {
             if (auto desk = self.lock()) {
                 desk->deliverObserverNotification(id, element, name);
             }
@@ -174,10 +183,10 @@ void DesktopState::notify(Pid pid, const ax::ElementRef& element, const std::str
 }
 
 void DesktopState::postWorkspace(workspace::Notification name,
-                                 std::optional<workspace::RunningApplication> a) {
+                                 const std::optional<workspace::RunningApplication>& a) {
     for (auto& [id, o] : workspaceObservers) {
         if (o.name == name) {
-            out.main.push_back([self = self, id = id, info = workspace::NotificationInfo{name, a}] {
+            out.main.emplace_back([self = self, id = id, info = workspace::NotificationInfo{name, a}] {
                 if (auto desk = self.lock()) {
                     desk->deliverWorkspaceNotification(id, info);
                 }
@@ -231,8 +240,8 @@ void DesktopState::activate(Pid pid) {
             mine.push_back(n);
         }
     }
-    for (auto it = mine.rbegin(); it != mine.rend(); ++it) {
-        placeInFront(*it);
+    for (cg::WindowNumber n : std::ranges::reverse_view(mine)) {
+        placeInFront(n);
     }
     if (a->raiseOnActivate && window(*a->raiseOnActivate) && windows.at(*a->raiseOnActivate).pid == pid) {
         raise(*a->raiseOnActivate);

@@ -143,6 +143,16 @@ struct DesktopState {
     std::vector<std::string> languages{"en-US"};
     bool reduceMotion = false;
 
+    // Bumped by every change; a window list read at the same generation is answered from the cache.
+    std::uint64_t generation = 0;
+    struct ListCache {
+        std::uint64_t generation = 0;
+        cg::ListOptions options = 0;
+        cg::WindowNumber relativeTo = 0;
+        cf::Array list;
+    };
+    std::optional<ListCache> listCache;
+
     // What must happen once the lock is released.
     struct Outbox {
         std::vector<std::function<void()>> main;
@@ -156,6 +166,8 @@ struct DesktopState {
     SimDisplay* displayOfSpace(SpaceId space);
     SimDisplay* displayFor(const Rect& frame);
     bool onScreen(const SimWindow& w) const;
+    // On no Space of its own, or on a Space that is current on its display.
+    bool onCurrentSpace(const SimWindow& w) const;
     std::optional<cg::WindowNumber> focusedWindow(Pid pid) const;
     std::optional<cg::WindowNumber> windowAt(Point p) const;
     workspace::RunningApplication snapshot(const SimApp& app) const;
@@ -176,7 +188,8 @@ struct DesktopState {
 
     // Changes.
     void notify(Pid pid, const ax::ElementRef& element, const std::string& name);
-    void postWorkspace(workspace::Notification name, std::optional<workspace::RunningApplication> app = {});
+    void postWorkspace(workspace::Notification name,
+                       const std::optional<workspace::RunningApplication>& app = {});
     void placeInFront(cg::WindowNumber number);
     // To the front of its layer (or only of its application's windows); tells the application of a new
     // main window.

@@ -61,9 +61,14 @@ std::optional<Gesture> dockSwipe(const cg::Event& e, bool rawRecords) {
 
 std::optional<cf::Array> Desktop::cgWindowList(cg::ListOptions options, cg::WindowNumber relativeTo) {
     std::lock_guard held(lock_);
-    const DesktopState& s = *state_;
+    DesktopState& s = *state_;
     if (s.windowListFails) {
         return std::nullopt;
+    }
+    // Pollers read the same list again and again between changes.
+    if (s.listCache && s.listCache->generation == s.generation && s.listCache->options == options &&
+        s.listCache->relativeTo == relativeTo) {
+        return s.listCache->list;
     }
     const bool above = options & cg::listOnScreenAboveWindow;
     const bool below = options & cg::listOnScreenBelowWindow;
@@ -100,6 +105,7 @@ std::optional<cf::Array> Desktop::cgWindowList(cg::ListOptions options, cg::Wind
         }
         list.emplace_back(s.listEntry(w));
     }
+    s.listCache = DesktopState::ListCache{s.generation, options, relativeTo, list};
     return list;
 }
 
@@ -291,15 +297,8 @@ std::uint32_t Desktop::cgPressedMouseButtons() {
 // Own windows.
 
 cg::WindowNumber Desktop::cgCreateWindow(cg::WindowLevel level, const Rect& frame) {
-    cg::WindowNumber number = 0;
-    withState([&](DesktopState& s) {
-        WindowSpec spec;
-        spec.frame = frame;
-        spec.layer = level;
-        spec.subrole = "";
-        number = s.addWindow(s.options.ownPid, spec, true);
-    });
-    return number;
+    // ownPid never changes after construction.
+    return createWindowFor(state_->options.ownPid, level, frame);
 }
 
 namespace {
@@ -395,6 +394,7 @@ bool Desktop::cgMoveWindow(cg::WindowNumber window, Point topLeft) {
         return false;
     }
     w->frame.origin = w->axFrame.origin = topLeft;
+    ++state_->generation;
     return true;
 }
 

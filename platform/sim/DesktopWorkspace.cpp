@@ -19,6 +19,7 @@ std::vector<workspace::RunningApplication> Desktop::wsRunningApplications() {
     std::sort(live.begin(), live.end(),
               [](const SimApp* a, const SimApp* b) { return a->launchOrder < b->launchOrder; });
     std::vector<workspace::RunningApplication> result;
+    result.reserve(live.size());
     for (const SimApp* a : live) {
         result.push_back(state_->snapshot(*a));
     }
@@ -152,7 +153,7 @@ void Desktop::wsPostDistributedNotification(std::string_view name) {
     withState([&](DesktopState& s) {
         for (const auto& [id, o] : s.workspaceObservers) {
             if (!o.name && o.distributedName == name) {
-                s.out.main.push_back([self = s.self, id = id] {
+                s.out.main.emplace_back([self = s.self, id = id] {
                     if (auto desk = self.lock()) {
                         desk->deliverWorkspaceNotification(id, {});
                     }

@@ -25,12 +25,36 @@ TEST(AtomicFile, ReadTellsMissingFromUnreadable) {
     EXPECT_EQ(read.status, FileRead::Status::read);
     EXPECT_EQ(read.bytes, "{\"x\":1}");
 
+    const std::string large(150'000, 'x'); // more than one read
+    corvane::test::writeFile(file, large);
+    EXPECT_EQ(readWholeFile(file).bytes, large);
+
     // A folder in place of the file exists but cannot be read as one.
     fs::remove(file);
     fs::create_directory(file);
     const FileRead folder = readWholeFile(file);
     EXPECT_EQ(folder.status, FileRead::Status::unreadable);
     EXPECT_FALSE(folder.error.empty());
+}
+
+// An input error while reading is not an empty file: loaders would take it for nothing saved and the next
+// save would write over what may be the user's only copy. Reading this kernel file fails with an
+// input/output error although it is a regular file.
+TEST(AtomicFile, InputErrorIsUnreadableAndNeverReplaced) {
+    const fs::path failing = "/proc/self/mem";
+    if (fs::status(failing).type() != fs::file_type::regular) {
+        GTEST_SKIP() << "no file here whose reading fails";
+    }
+    const FileRead read = readWholeFile(failing);
+    EXPECT_EQ(read.status, FileRead::Status::unreadable);
+    EXPECT_FALSE(read.error.empty());
+
+    TempHome home;
+    const fs::path file = home.path() / "session.json";
+    fs::create_symlink(failing, file);
+    EXPECT_EQ(readWholeFile(file).status, FileRead::Status::unreadable);
+    EXPECT_THROW(writeFileAtomically(file, "{}"), CorvaneError);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file))) << "left where it was";
 }
 
 TEST(AtomicFile, WriteCreatesTheFolderAndReplacesTheWholeFile) {

@@ -1,6 +1,7 @@
 #include "core/PresetStore.h"
 
 #include "StoredFileSupport.h"
+#include "core/CorvaneError.h"
 #include "core/StoredFile.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,20 @@ TEST_F(PresetStoreTest, SaveAndLoadRoundTrip) {
     EXPECT_NE(text.find("\"id\": \"" + list[0].id.toString() + "\""), std::string::npos);
     EXPECT_EQ(PresetStore::load(file, fixedNow), list);
     EXPECT_TRUE(log.lines.empty());
+}
+
+// Saved groups keep titles and document paths in plain text, and either can hold bytes that are not UTF-8.
+TEST_F(PresetStoreTest, SaveOfATextWithoutJsonFormThrowsAndKeepsTheFile) {
+    const std::vector<Preset> good{preset("Work", "Inbox")};
+    PresetStore::save(good, file);
+    const std::string before = *readFile(file);
+    Preset badTitle = preset("Home", "Caf\xe9");
+    Preset badDocument = preset("Docs", "x");
+    badDocument.group.tabs[0].document = "/home/me/r\xe9sum\xe9.txt";
+    for (const Preset& bad : {badTitle, badDocument}) {
+        EXPECT_THROW(PresetStore::save({good[0], bad}, file), CorvaneError) << bad.name;
+        EXPECT_EQ(*readFile(file), before);
+    }
 }
 
 TEST_F(PresetStoreTest, LoadDropsPresetsWhoseGroupFailsTheCheck) {

@@ -72,6 +72,40 @@ TEST(MatchTabs, StrongerEvidenceWinsAcrossGroups) {
               (Ids{{0}, {3}}));
 }
 
+// One window offers evidence to two groups: the weaker evidence to the first group, the stronger to the
+// second. Every pass runs over all groups before the next, so the second group gets the window.
+TEST(MatchTabs, EachPassWinsOverEveryLaterPassAcrossGroups) {
+    const LiveWindow w = window(7, "Report", 0, 100, "/d/r.txt");
+    SavedTab sameWindow = tab("Other 1");
+    sameWindow.pid = 100;
+    sameWindow.windowID = 7;
+    struct Evidence {
+        const char* name;
+        SavedTab tab;
+    };
+    // Strongest first; the hashed forms stand in for the plain ones in the session file.
+    for (const bool hashed : {false, true}) {
+        const std::vector<Evidence> chain{
+            {"same window", sameWindow},
+            {"same document", tab("Other 2", "/d/r.txt")},
+            {"same title", hashed ? tab("Report").hidingTitle(salt) : tab("Report")},
+            {"same normalised title", hashed ? tab("\u25CF Report").hidingTitle(salt) : tab("\u25CF Report")},
+            {"loose", tab("Other 3")},
+        };
+        for (std::size_t strong = 0; strong < chain.size(); ++strong) {
+            for (std::size_t weak = strong + 1; weak < chain.size(); ++weak) {
+                const SavedGroup first({chain[weak].tab}, 0);
+                const SavedGroup second({chain[strong].tab}, 0);
+                EXPECT_EQ(ids(matchTabs({first, second}, {w}, true, {7}, salt)), (Ids{{0}, {7}}))
+                    << chain[strong].name << " over " << chain[weak].name << (hashed ? ", hashed" : "");
+                // Alone, the weaker evidence is enough.
+                EXPECT_EQ(ids(matchTabs({first}, {w}, true, {7}, salt)), (Ids{{7}}))
+                    << chain[weak].name << (hashed ? ", hashed" : "");
+            }
+        }
+    }
+}
+
 TEST(MatchTabs, HashedTitlesNeedTheSalt) {
     SavedTab hashed = tab("Inbox").hidingTitle(salt);
     const SavedGroup g({hashed}, 0);

@@ -118,6 +118,25 @@ TEST_F(SessionFileTest, NothingSavedForMissingOrUndecodableFiles) {
     EXPECT_TRUE(log.lines.empty());
 }
 
+// A session file whose reading fails with an input error is nothing saved for now, but it is set aside
+// rather than left to the next save.
+TEST_F(SessionFileTest, InputErrorSetsTheFileAsideInsteadOfLosingIt) {
+    const fs::path failing = "/proc/self/mem";
+    if (fs::status(failing).type() != fs::file_type::regular) {
+        GTEST_SKIP() << "no file here whose reading fails";
+    }
+    fs::create_directories(file.parent_path());
+    fs::create_symlink(failing, file);
+    EXPECT_EQ(SessionFile::load(file), std::nullopt);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+    std::size_t setAside = 0;
+    for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+        setAside += entry.path().filename().string().starts_with("session.broken-") ? 1 : 0;
+    }
+    EXPECT_EQ(setAside, 1u);
+    EXPECT_EQ(log.lines.size(), 1u);
+}
+
 TEST(SessionFileBoot, WindowNumbersOnlyWithinTheBoot) {
     const Date boot = referenceDate(1000);
     EXPECT_TRUE(sameBoot(referenceDate(1001), boot));

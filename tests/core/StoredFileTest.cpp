@@ -40,6 +40,15 @@ TEST(StoredFile, NumbersThatAreNotFiniteAreNotWritten) {
     }
 }
 
+TEST(StoredFile, TextThatIsNotUtf8FailsAsCorvaneError) {
+    for (const char* bad : {"\xff", "Caf\xe9", "\xe2\x80"}) {
+        json::Json doc = json::Json::object();
+        doc["title"] = bad;
+        EXPECT_THROW(storedJsonText(doc, JsonLayout::compact), CorvaneError) << bad;
+        EXPECT_THROW(storedJsonText(doc, JsonLayout::prettySorted), CorvaneError) << bad;
+    }
+}
+
 TEST(StoredFile, BrokenNameCarriesTheWholeSeconds) {
     const auto now = std::chrono::system_clock::time_point(std::chrono::milliseconds(1700000000999));
     EXPECT_EQ(brokenFilePath("/d/settings.json", now), fs::path("/d/settings.broken-1700000000.json"));

@@ -27,7 +27,7 @@ protected:
     }
 
     // Observes the application's notifications; each delivery is noted as "name number".
-    void observe(std::vector<std::string> names) {
+    void observe(const std::vector<std::string>& names) {
         auto made = ax::createObserver(notesPid, [this](const ax::ElementRef& e, const std::string& name) {
             EXPECT_TRUE(dispatch::isMain());
             seen.push_back(name + " " + std::to_string(ax::windowNumber(e).second));

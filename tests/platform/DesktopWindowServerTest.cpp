@@ -226,15 +226,33 @@ TEST_F(DesktopWindowServerTest, DisplaysAndThePointer) {
     EXPECT_EQ(cg::createEvent()->location, (Point{1600, 500}));
 }
 
+TEST_F(DesktopWindowServerTest, WindowsOfARemovedDisplayStayOnScreen) {
+    const auto second = desk->addDisplay({.frame = {1440, 0, 1920, 1080}});
+    const auto w = desk->addWindow(notesPid, {.frame = {1600, 100, 400, 300}});
+    EXPECT_EQ(desk->window(w).space, desk->currentSpace(second));
+    int changes = 0;
+    workspace::addObserver(workspace::Notification::screenParametersDidChange,
+                           [&](const workspace::NotificationInfo&) { ++changes; });
+    desk->removeDisplay(second);
+    desk->runUntilIdle();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(cg::activeDisplays(), (std::vector<cg::DisplayId>{display}));
+    EXPECT_EQ(onScreenNumbers(), (std::vector<std::uint32_t>{w}));
+}
+
 TEST_F(DesktopWindowServerTest, ConcurrentReadsSeeWholeEntries) {
+    constexpr int windowCount = 50;
+    constexpr int readerCount = 3;
     std::vector<cg::WindowNumber> windows;
-    for (int i = 0; i < 50; ++i) {
+    windows.reserve(windowCount);
+    for (int i = 0; i < windowCount; ++i) {
         windows.push_back(desk->addWindow(notesPid, {.frame = {double(i), 30, 400, 300}}));
     }
     std::atomic<bool> stop{false};
     std::atomic<int> broken{0};
     std::vector<std::thread> readers;
-    for (int r = 0; r < 3; ++r) {
+    readers.reserve(readerCount);
+    for (int r = 0; r < readerCount; ++r) {
         readers.emplace_back([&] {
             while (!stop) {
                 auto list = cg::windowList(cg::listOnScreenOnly, 0);

@@ -108,6 +108,28 @@ TEST_F(RealSchedulerTest, TimerOnTheMainQueueRepeatsUntilCancelled) {
     EXPECT_EQ(ticks, 3);
 }
 
+TEST_F(RealSchedulerTest, ThreadRunLoopServesWorkInOrderUntilStopped) {
+    Semaphore started;
+    std::shared_ptr<RunLoop> loop;
+    auto thread = Thread::start("Corvane 입력 단축키", QoS::userInteractive, [&] {
+        loop = RunLoop::current();
+        started.signal();
+        loop->run();
+    });
+    started.wait();
+    std::vector<int> order; // touched by the thread; read after performAndWait returned
+    for (int i = 0; i < 5; ++i) {
+        loop->perform([&order, i] { order.push_back(i); });
+    }
+    std::string name;
+    EXPECT_TRUE(loop->performAndWait([&] { name = Thread::currentName(); }));
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(name, "Corvane 입력 단축키");
+    loop->stop();
+    thread->join();
+    EXPECT_FALSE(loop->performAndWait([] {})) << "the thread has ended";
+}
+
 TEST_F(RealSchedulerTest, ProcessExitSourceFiresWhenTheChildEnds) {
     int gate[2];
     ASSERT_EQ(::pipe(gate), 0);

@@ -63,7 +63,9 @@ TEST(ValueTest, DictionaryLookupAndEquality) {
     EXPECT_EQ(entry.find("kCGWindowLayer"), nullptr);
     EXPECT_EQ(rectFromDictionary(*entry.find("kCGWindowBounds")), (Rect{1, 2, 3, 4}));
 
-    const Value copy = entry;
+    Value copy = entry; // a copy shares the dictionary and compares by content
+    EXPECT_EQ(copy, entry);
+    copy = Dictionary{{"kCGWindowNumber", 7}, {"kCGWindowBounds", dictionaryFromRect({1, 2, 3, 4})}};
     EXPECT_EQ(copy, entry);
     EXPECT_NE(entry, Value(Dictionary{{"kCGWindowNumber", 8}}));
     EXPECT_NE(Value(1), Value(1.0)) << "an integer and a real are different values";

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ax/AXWindow.h"
+#include "core/Geometry.h"
+#include "core/SavedState.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+// Putting grouped windows back to their frames from before grouping.
+namespace corvane::ax {
+
+// Moves every tab's window back and answers the state of the tabs that still wait (application missing,
+// not answering, window not found). One line per tab is appended to `log`. `skip` holds applications
+// known not to answer; the caller's set is left unchanged.
+core::SavedState restoreAll(const core::SavedState& state, const std::map<std::uint32_t, AXWindow>& cache,
+                            std::set<std::int32_t> skip, std::vector<std::string>& log);
+
+// The frame moved and shrunk onto the usable area of the display it overlaps most (top-left coordinates).
+core::Rect onScreen(const core::Rect& rect);
+
+// "(x, y, width, height)", each number in its shortest exact decimal form with at least one decimal.
+std::string describeFrame(const core::Rect& rect);
+
+} // namespace corvane::ax

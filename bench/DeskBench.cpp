@@ -1,0 +1,102 @@
+// An attribute read and a window-list read (500 windows) through the desk's socket, against the same reads
+// on the desktop in process.
+#include "desk/DeskServer.h"
+#include "desk/DeskService.h"
+#include "platform/RealScheduler.h"
+#include "platform/desk/DeskClient.h"
+#include "platform/sim/Desktop.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace cg = platform::cg;
+
+constexpr int windowCount = 500;
+constexpr int appCount = 10;
+
+// One desk for the whole run: a real-time desktop with 500 windows, served on a socket in a temporary
+// folder, and a client of it.
+struct Bench {
+    Bench() {
+        char pattern[] = "/tmp/corvane-desk-bench-XXXXXX";
+        folder = ::mkdtemp(pattern);
+        scheduler = std::make_shared<platform::RealScheduler>();
+        platform::installScheduler(scheduler);
+        platform::sim::Desktop::Options options;
+        options.ownPid = 99;
+        desk = platform::sim::Desktop::realTime(options);
+        desk->addDisplay({.frame = {0, 0, 2560, 1440}});
+        for (int a = 0; a < appCount; ++a) {
+            desk->addApp({.pid = 500 + a, .name = "App " + std::to_string(a)});
+        }
+        for (int w = 0; w < windowCount; ++w) {
+            desk->addWindow(500 + w % appCount,
+                            {.frame = {double(w % 40) * 20, double(w % 30) * 20, 800, 600},
+                             .title = "Window " + std::to_string(w)});
+        }
+        service = std::make_shared<corvane::desk::DeskService>(desk);
+        server = std::make_unique<corvane::desk::DeskServer>(service, folder + "/bench.sock");
+        server->start();
+        client = platform::desk::DeskClient::open(folder + "/bench.sock", {.pid = 4242, .name = "Bench"});
+        element = desk->windowElement(desk->windowOrder()[windowCount / 2]);
+    }
+    ~Bench() {
+        client->close();
+        server->stop();
+        std::filesystem::remove_all(folder);
+    }
+
+    std::string folder;
+    std::shared_ptr<platform::RealScheduler> scheduler;
+    std::shared_ptr<platform::sim::Desktop> desk;
+    std::shared_ptr<corvane::desk::DeskService> service;
+    std::unique_ptr<corvane::desk::DeskServer> server;
+    std::shared_ptr<platform::desk::DeskClient> client;
+    platform::ax::ElementRef element;
+};
+
+Bench& bench() {
+    static Bench b;
+    return b;
+}
+
+void attributeRead(benchmark::State& state, platform::Backend& backend) {
+    const auto element = bench().element;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(backend.axCopyAttribute(element, "AXPosition"));
+    }
+}
+
+void windowListRead(benchmark::State& state, platform::Backend& backend) {
+    for (auto _ : state) {
+        auto list =
+            backend.cgWindowList(cg::listOnScreenOnly | cg::listExcludeDesktopElements, cg::nullWindow);
+        benchmark::DoNotOptimize(list);
+    }
+    state.counters["windows"] = windowCount;
+}
+
+void BM_AttributeRead_InProcess(benchmark::State& state) {
+    attributeRead(state, *bench().desk);
+}
+void BM_AttributeRead_Desk(benchmark::State& state) {
+    attributeRead(state, *bench().client);
+}
+void BM_WindowList500_InProcess(benchmark::State& state) {
+    windowListRead(state, *bench().desk);
+}
+void BM_WindowList500_Desk(benchmark::State& state) {
+    windowListRead(state, *bench().client);
+}
+
+BENCHMARK(BM_AttributeRead_InProcess);
+BENCHMARK(BM_AttributeRead_Desk);
+BENCHMARK(BM_WindowList500_InProcess)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowList500_Desk)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,355 @@
+// The control commands of `corvane-desk ctl`: inspect the desk and act on it as the user, the applications
+// and the system would.
+#include "desk/DeskService.h"
+#include "desk/Scene.h"
+
+#include "platform/Dispatch.h"
+#include "platform/Scheduler.h"
+
+#include <algorithm>
+
+namespace corvane::desk {
+
+using namespace platform::desk;
+namespace cg = platform::cg;
+namespace sim = platform::sim;
+using platform::Pid;
+
+namespace {
+
+Pid pidAt(const Json& r) {
+    const auto pid = intAt(r, "pid");
+    if (pid <= 0 || pid > INT32_MAX) {
+        throw WireError("a pid must be greater than 0");
+    }
+    return static_cast<Pid>(pid);
+}
+
+cg::WindowNumber numberAt(const Json& r) {
+    return static_cast<cg::WindowNumber>(uintAt(r, "number"));
+}
+
+Json windowJson(const sim::WindowState& w, bool own) {
+    return Json{{"number", w.number},
+                {"pid", w.pid},
+                {"frame", toJson(w.frame)},
+                {"axFrame", toJson(w.axFrame)},
+                {"title", w.title},
+                {"subrole", w.subrole},
+                {"layer", w.layer},
+                {"alpha", w.alpha},
+                {"minimized", w.minimized},
+                {"fullScreen", w.fullScreen},
+                {"onScreen", w.onScreen},
+                {"space", w.space ? Json(*w.space) : Json(nullptr)},
+                {"document", w.document ? Json(*w.document) : Json(nullptr)},
+                {"own", own}};
+}
+
+cg::EventFlags flagsFrom(const Json& r) {
+    const Json& given = member(r, "flags");
+    if (given.is_number_unsigned()) {
+        return given.get<cg::EventFlags>();
+    }
+    if (!given.is_array()) {
+        throw WireError("\"flags\" is a number or an array of names");
+    }
+    static const std::map<std::string, cg::EventFlags, std::less<>> names{{"shift", cg::flagShift},
+                                                                          {"control", cg::flagControl},
+                                                                          {"option", cg::flagOption},
+                                                                          {"command", cg::flagCommand},
+                                                                          {"capslock", cg::flagCapsLock}};
+    cg::EventFlags flags = 0;
+    for (const auto& name : given) {
+        auto it = name.is_string() ? names.find(name.get<std::string>()) : names.end();
+        if (it == names.end()) {
+            throw WireError("unknown modifier " + name.dump() +
+                            " (shift, control, option, command, capslock)");
+        }
+        flags |= it->second;
+    }
+    return flags;
+}
+
+// Longest hold of a drag: the desk serves other connections meanwhile, but a typo should not park one.
+constexpr std::int64_t maxHoldMilliseconds = 60'000;
+constexpr std::int64_t maxDragSteps = 1000;
+
+} // namespace
+
+std::set<cg::WindowNumber> DeskService::ownWindows() {
+    std::set<cg::WindowNumber> own;
+    std::lock_guard held(lock_);
+    for (const auto& [id, s] : sessions_) {
+        std::lock_guard sessionHeld(s->lock);
+        own.insert(s->windows.begin(), s->windows.end());
+    }
+    return own;
+}
+
+Json DeskService::state() {
+    auto& d = *desk_;
+    const auto screens = d.wsScreens();
+    const double mainHeight = screens.empty() ? 0 : screens.front().frame.size.height;
+    Json displays = Json::array();
+    for (const auto id : d.cgActiveDisplays()) {
+        Json display{{"id", id}, {"frame", toJson(d.cgDisplayBounds(id))}};
+        for (const auto& s : screens) {
+            if (s.number == id) {
+                display["visibleFrame"] = toJson(
+                    corvane::core::Rect{s.visibleFrame.origin.x,
+                                        mainHeight - s.visibleFrame.origin.y - s.visibleFrame.size.height,
+                                        s.visibleFrame.size.width, s.visibleFrame.size.height});
+                display["name"] = s.localizedName;
+                display["scale"] = s.backingScaleFactor;
+            }
+        }
+        display["uuid"] = d.cgDisplayUUID(id).value_or("");
+        display["spaces"] = d.spaces(id);
+        display["currentSpace"] = d.currentSpace(id) ? Json(*d.currentSpace(id)) : Json(nullptr);
+        displays.push_back(display);
+    }
+    const std::set<cg::WindowNumber> own = ownWindows();
+    std::set<Pid> hung;
+    {
+        std::lock_guard held(lock_);
+        hung = hung_;
+    }
+    Json apps = Json::array();
+    for (const auto& a : d.wsRunningApplications()) {
+        Json app = toJson(a);
+        app["hung"] = hung.count(a.pid) > 0;
+        apps.push_back(app);
+    }
+    Json windows = Json::array();
+    for (const auto n : d.windowOrder()) {
+        if (d.hasWindow(n)) {
+            windows.push_back(windowJson(d.window(n), own.count(n) > 0));
+        }
+    }
+    return Json{{"displays", displays},
+                {"applications", apps},
+                {"windows", windows},
+                {"pointer", toJson(d.cgPointerLocation())},
+                {"trusted", d.axIsProcessTrusted(false)}};
+}
+
+void DeskService::addControlHandlers() {
+    auto& d = desk_;
+    auto& h = handlers_;
+    h["state"] = [this](Peer&, const Json&) { return Json{{"state", state()}}; };
+    h["window"] = [this, d](Peer&, const Json& r) {
+        const cg::WindowNumber n = numberAt(r);
+        if (!d->hasWindow(n)) {
+            throw WireError("no window " + std::to_string(n));
+        }
+        return Json{{"window", windowJson(d->window(n), ownWindows().count(n) > 0)}};
+    };
+
+    // Applications.
+    h["addApp"] = [this, d](Peer&, const Json& r) {
+        Json given = r;
+        if (!given.contains("pid")) {
+            // The next pid that no application of the desk has.
+            Pid pid = 1000;
+            for (const auto& a : d->wsRunningApplications()) {
+                pid = std::max(pid, a.pid + 1);
+            }
+            given["pid"] = pid;
+        }
+        sim::AppSpec spec = appSpecFromJson(given);
+        d->addApp(spec);
+        if (given.value("watch", false)) {
+            // The application is a real process: when it ends, it quits.
+            std::weak_ptr<sim::Desktop> weak = d;
+            const Pid pid = spec.pid;
+            auto watch = platform::scheduler().watchProcessExit(pid, [weak, pid] {
+                platform::dispatch::async(platform::dispatch::globalQueue(), [weak, pid] {
+                    if (auto desk = weak.lock()) {
+                        desk->quit(pid);
+                    }
+                });
+            });
+            std::lock_guard held(lock_);
+            exitWatches_[pid] = watch;
+        }
+        return Json{{"pid", spec.pid}};
+    };
+    h["quit"] = [this, d](Peer&, const Json& r) {
+        const Pid pid = pidAt(r);
+        if (!d->app(pid) || d->app(pid)->terminated) {
+            throw WireError("no running application with pid " + std::to_string(pid));
+        }
+        d->quit(pid);
+        std::lock_guard held(lock_);
+        exitWatches_.erase(pid);
+        hung_.erase(pid);
+        return Json::object();
+    };
+    h["hang"] = [this, d](Peer&, const Json& r) {
+        const Pid pid = pidAt(r);
+        if (!d->app(pid)) {
+            throw WireError("no application with pid " + std::to_string(pid));
+        }
+        d->hang(pid);
+        std::lock_guard held(lock_);
+        hung_.insert(pid);
+        return Json::object();
+    };
+    h["revive"] = [this, d](Peer&, const Json& r) {
+        const Pid pid = pidAt(r);
+        d->recover(pid);
+        std::lock_guard held(lock_);
+        hung_.erase(pid);
+        return Json::object();
+    };
+    h["activate"] = [d](Peer&, const Json& r) { return Json{{"done", d->wsActivate(pidAt(r))}}; };
+    h["hide"] = [d](Peer&, const Json& r) { return Json{{"done", d->wsHide(pidAt(r))}}; };
+    h["unhide"] = [d](Peer&, const Json& r) { return Json{{"done", d->wsUnhide(pidAt(r))}}; };
+    h["trust"] = [d](Peer&, const Json& r) {
+        d->setTrusted(boolAt(r, "on"));
+        return Json::object();
+    };
+
+    // Windows, as their applications would change them.
+    h["addWindow"] = [d](Peer&, const Json& r) {
+        const Pid pid = pidAt(r);
+        auto app = d->app(pid);
+        if (!app || app->terminated) {
+            throw WireError("no running application with pid " + std::to_string(pid));
+        }
+        return Json{{"number", d->addWindow(pid, windowSpecFromJson(r))}};
+    };
+    auto existing = [d](const Json& r) {
+        const cg::WindowNumber n = numberAt(r);
+        if (!d->hasWindow(n)) {
+            throw WireError("no window " + std::to_string(n));
+        }
+        return n;
+    };
+    h["removeWindow"] = [d, existing](Peer&, const Json& r) {
+        d->destroyWindow(existing(r));
+        return Json::object();
+    };
+    h["setFrame"] = [d, existing](Peer&, const Json& r) {
+        const cg::WindowNumber n = existing(r);
+        auto frame = d->window(n).frame;
+        if (r.contains("origin")) {
+            frame.origin = pointFromJson(r.at("origin"));
+        }
+        if (r.contains("size")) {
+            frame.size = sizeFromJson(r.at("size"));
+        }
+        d->setFrameByApp(n, frame);
+        return Json::object();
+    };
+    h["setTitle"] = [d, existing](Peer&, const Json& r) {
+        d->setTitle(existing(r), stringAt(r, "title"));
+        return Json::object();
+    };
+    h["raise"] = [d, existing](Peer&, const Json& r) {
+        d->raiseByApp(existing(r));
+        return Json::object();
+    };
+    h["minimize"] = [d, existing](Peer&, const Json& r) {
+        boolAt(r, "on") ? d->minimize(existing(r)) : d->deminimize(existing(r));
+        return Json::object();
+    };
+
+    // Spaces.
+    auto displayOfSpace = [d](sim::SpaceId space) {
+        for (const auto id : d->cgActiveDisplays()) {
+            const auto spaces = d->spaces(id);
+            if (std::find(spaces.begin(), spaces.end(), space) != spaces.end()) {
+                return id;
+            }
+        }
+        throw WireError("no Space " + std::to_string(space));
+    };
+    h["switchSpace"] = [d, displayOfSpace](Peer&, const Json& r) {
+        const sim::SpaceId space = uintAt(r, "space");
+        d->switchSpace(displayOfSpace(space), space);
+        return Json::object();
+    };
+    h["addSpace"] = [d](Peer&, const Json& r) {
+        const auto display = static_cast<cg::DisplayId>(uintAt(r, "display"));
+        const auto ids = d->cgActiveDisplays();
+        if (std::find(ids.begin(), ids.end(), display) == ids.end()) {
+            throw WireError("no display " + std::to_string(display));
+        }
+        return Json{{"space", d->addSpace(display)}};
+    };
+    h["moveToSpace"] = [d, existing, displayOfSpace](Peer&, const Json& r) {
+        const sim::SpaceId space = uintAt(r, "space");
+        displayOfSpace(space);
+        d->moveToSpace(existing(r), space);
+        return Json::object();
+    };
+
+    // Input from the devices.
+    auto at = [](const Json& r) { return pointFromJson(member(r, "point")); };
+    h["mouseMove"] = [d, at](Peer&, const Json& r) {
+        d->mouseMove(at(r));
+        return Json::object();
+    };
+    h["mouseDown"] = [d, at](Peer&, const Json& r) {
+        d->mouseDown(at(r));
+        return Json::object();
+    };
+    h["mouseDrag"] = [d, at](Peer&, const Json& r) {
+        d->mouseDrag(at(r));
+        return Json::object();
+    };
+    h["mouseUp"] = [d, at](Peer&, const Json& r) {
+        d->mouseUp(at(r));
+        return Json::object();
+    };
+    h["drag"] = [d](Peer&, const Json& r) {
+        const auto from = pointFromJson(member(r, "from"));
+        const auto to = pointFromJson(member(r, "to"));
+        const auto steps = r.contains("steps") ? intAt(r, "steps") : 10;
+        const auto hold = r.contains("holdMs") ? intAt(r, "holdMs") : 0;
+        if (steps < 1 || steps > maxDragSteps || hold < 0 || hold > maxHoldMilliseconds) {
+            throw WireError("a drag has 1 to 1000 steps and holds 0 to 60000 ms");
+        }
+        d->mouseDown(from);
+        for (std::int64_t i = 1; i <= steps; ++i) {
+            const double f = static_cast<double>(i) / static_cast<double>(steps);
+            d->mouseDrag({from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
+        }
+        if (hold > 0) {
+            platform::dispatch::sleep(std::chrono::milliseconds(hold));
+        }
+        if (!r.contains("release") || boolAt(r, "release")) {
+            d->mouseUp(to);
+        }
+        return Json::object();
+    };
+    h["flags"] = [d](Peer&, const Json& r) {
+        d->setFlags(flagsFrom(r));
+        return Json::object();
+    };
+    h["key"] = [d](Peer&, const Json& r) {
+        const auto code = intAt(r, "code");
+        const bool down = !r.contains("down") || boolAt(r, "down");
+        const bool up = !r.contains("up") || boolAt(r, "up");
+        if (down) {
+            d->keyDown(code, r.contains("autorepeat") && boolAt(r, "autorepeat"));
+        }
+        if (up) {
+            d->keyUp(code);
+        }
+        return Json::object();
+    };
+    h["disableTaps"] = [d](Peer&, const Json& r) {
+        d->disableTaps(r.contains("byUserInput") && boolAt(r, "byUserInput") ? cg::tapDisabledByUserInput
+                                                                             : cg::tapDisabledByTimeout);
+        return Json::object();
+    };
+    h["postNotification"] = [d](Peer&, const Json& r) {
+        d->postNotification(notificationFromString(stringAt(r, "name")));
+        return Json::object();
+    };
+}
+
+} // namespace corvane::desk

@@ -1,0 +1,245 @@
+#include "desk/DeskServer.h"
+
+#include "platform/SystemLog.h"
+#include "platform/Thread.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace corvane::desk {
+
+using namespace platform::desk;
+
+namespace {
+
+SocketError systemError(const std::string& what) {
+    return SocketError(what + ": " + std::strerror(errno));
+}
+
+// Whether a desk answers on the socket at `path`.
+bool someoneListens(const std::string& path) {
+    try {
+        LineSocket::connect(path);
+        return true;
+    } catch (const SocketError&) {
+        return false;
+    }
+}
+
+Json errorAnswer(const std::string& text) {
+    return Json{{"ok", false}, {"error", text}};
+}
+
+} // namespace
+
+DeskServer::DeskServer(std::shared_ptr<DeskService> service, std::string path)
+    : service_(std::move(service)), path_(std::move(path)) {}
+
+DeskServer::~DeskServer() {
+    stop();
+}
+
+void DeskServer::start() {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path_.size() >= sizeof address.sun_path) {
+        throw SocketError("socket path too long: " + path_);
+    }
+    std::memcpy(address.sun_path, path_.c_str(), path_.size() + 1);
+    struct stat existing {};
+    if (::lstat(path_.c_str(), &existing) == 0) {
+        if (!S_ISSOCK(existing.st_mode)) {
+            throw SocketError(path_ + " exists and is not a socket");
+        }
+        if (someoneListens(path_)) {
+            throw SocketError("a desk is already serving " + path_);
+        }
+        ::unlink(path_.c_str());
+    }
+    listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listenFd_ < 0) {
+        throw systemError("socket");
+    }
+    // Nobody else may even connect: the file is made 0600 from the start.
+    const mode_t before = ::umask(0177);
+    const int bound = ::bind(listenFd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    ::umask(before);
+    if (bound != 0 || ::chmod(path_.c_str(), 0600) != 0 || ::listen(listenFd_, 64) != 0) {
+        const SocketError error = systemError("cannot serve " + path_);
+        ::close(listenFd_);
+        listenFd_ = -1;
+        throw error;
+    }
+    struct stat made {};
+    if (::lstat(path_.c_str(), &made) == 0) {
+        socketInode_ = made.st_ino;
+    }
+    if (::pipe2(wakePipe_, O_CLOEXEC) != 0) {
+        throw systemError("pipe");
+    }
+    started_ = true;
+    acceptor_ = platform::dispatch::Thread::start(
+        "corvane.desk.accept", platform::dispatch::QoS::userInitiated, [this] { acceptLoop(); });
+}
+
+void DeskServer::stop() {
+    if (!started_) {
+        return;
+    }
+    started_ = false;
+    {
+        std::lock_guard held(lock_);
+        stopping_ = true;
+    }
+    const char byte = 0;
+    [[maybe_unused]] const auto written = ::write(wakePipe_[1], &byte, 1);
+    acceptor_->join();
+    ::close(listenFd_);
+    listenFd_ = -1;
+    // Only the file this desk made: a desk started since on the same path keeps its socket.
+    struct stat now {};
+    if (::lstat(path_.c_str(), &now) == 0 && now.st_ino == socketInode_) {
+        ::unlink(path_.c_str());
+    }
+    std::map<std::uint64_t, std::shared_ptr<Connection>> all;
+    {
+        std::lock_guard held(lock_);
+        all.swap(connections_);
+    }
+    for (auto& [id, c] : all) {
+        c->socket->shutdown();
+    }
+    for (auto& [id, c] : all) {
+        c->thread->join();
+    }
+    service_->endAllSessions();
+    ::close(wakePipe_[0]);
+    ::close(wakePipe_[1]);
+}
+
+void DeskServer::reapFinished() {
+    std::vector<std::shared_ptr<Connection>> finished;
+    {
+        std::lock_guard held(lock_);
+        for (auto it = connections_.begin(); it != connections_.end();) {
+            if (it->second->done) {
+                finished.push_back(it->second);
+                it = connections_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& c : finished) {
+        c->thread->join();
+    }
+}
+
+void DeskServer::acceptLoop() {
+    for (;;) {
+        pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            platform::system::log(std::string("Corvane: the desk stops accepting: ") + std::strerror(errno));
+            return;
+        }
+        if (fds[1].revents) {
+            return;
+        }
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        auto socket = std::make_shared<LineSocket>(fd);
+        auto uid = peerUid(fd);
+        if (!uid || !peerAllowed(*uid, ::getuid())) {
+            socket->writeLine(errorAnswer("refused: the desk serves only its own user").dump());
+            continue;
+        }
+        reapFinished();
+        auto connection = std::make_shared<Connection>();
+        connection->socket = socket;
+        std::lock_guard held(lock_);
+        if (stopping_) {
+            return;
+        }
+        connection->thread = platform::dispatch::Thread::start("corvane.desk.connection",
+                                                               platform::dispatch::QoS::userInitiated,
+                                                               [this, connection] { serve(connection); });
+        connections_[nextConnection_++] = connection;
+    }
+}
+
+void DeskServer::serve(const std::shared_ptr<Connection>& connection) {
+    LineSocket& socket = *connection->socket;
+    DeskService::Peer peer;
+    bool events = false;
+    std::string line;
+    for (;;) {
+        const auto read = socket.readLine(line, maxRequestBytes);
+        if (read == LineSocket::Read::closed) {
+            break;
+        }
+        if (read == LineSocket::Read::tooLong) {
+            socket.writeLine(
+                errorAnswer("request larger than " + std::to_string(maxRequestBytes) + " bytes").dump());
+            continue;
+        }
+        const Json request = Json::parse(line, nullptr, false);
+        if (request.is_discarded() || !request.is_object()) {
+            socket.writeLine(errorAnswer("malformed request: not a JSON object").dump());
+            continue;
+        }
+        const auto op = request.find("op");
+        const bool hello = op != request.end() && *op == "hello";
+        if (op != request.end() && *op == "tapAnswer") {
+            // Answers of the client's event taps come on its events connection and get no answer.
+            if (events && peer.session) {
+                try {
+                    service_->tapAnswer(*peer.session, request);
+                } catch (const std::exception&) {
+                }
+            }
+            continue;
+        }
+        if (!hello) {
+            socket.writeLine(service_->handle(peer, request).dump());
+            continue;
+        }
+        try {
+            if (peer.session) {
+                throw WireError("this connection has already said hello");
+            }
+            const std::string role = stringAt(request, "role");
+            if (role == "events") {
+                peer.session = service_->openSession(member(request, "app"), connection->socket);
+                events = true;
+            } else if (role == "requests") {
+                peer.session = service_->findSession(uintAt(request, "session"));
+                if (!peer.session) {
+                    throw WireError("no such session");
+                }
+            } else {
+                throw WireError("unknown role \"" + role + "\"");
+            }
+            socket.writeLine(Json{{"ok", true}, {"session", peer.session->id}}.dump());
+        } catch (const std::exception& e) {
+            socket.writeLine(errorAnswer(e.what()).dump());
+        }
+    }
+    if (events && peer.session) {
+        service_->endSession(peer.session);
+    }
+    connection->done = true;
+}
+
+} // namespace corvane::desk

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "desk/DeskService.h"
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace platform::dispatch {
+class Thread;
+}
+
+// Serves a DeskService on a Unix-domain socket: mode 0600, only the desk's own user, one thread per
+// connection, and a bad request is answered with an error without ending the connection or the desk.
+namespace corvane::desk {
+
+class DeskServer {
+public:
+    DeskServer(std::shared_ptr<DeskService> service, std::string path);
+    ~DeskServer();
+    DeskServer(const DeskServer&) = delete;
+    DeskServer& operator=(const DeskServer&) = delete;
+
+    // Binds and starts accepting. SocketError when the path is taken by a running desk or cannot be bound;
+    // a stale socket file of a desk that is gone is replaced.
+    void start();
+    // Stops accepting, ends every connection and session, removes the socket file.
+    void stop();
+    const std::string& path() const { return path_; }
+
+private:
+    struct Connection {
+        std::shared_ptr<platform::desk::LineSocket> socket;
+        std::shared_ptr<platform::dispatch::Thread> thread;
+        std::atomic<bool> done{false};
+    };
+
+    void acceptLoop();
+    void serve(const std::shared_ptr<Connection>& connection);
+    void reapFinished();
+
+    std::shared_ptr<DeskService> service_;
+    std::string path_;
+    int listenFd_ = -1;
+    ino_t socketInode_ = 0;
+    int wakePipe_[2] = {-1, -1};
+    bool started_ = false;
+    std::shared_ptr<platform::dispatch::Thread> acceptor_;
+
+    std::mutex lock_;
+    std::map<std::uint64_t, std::shared_ptr<Connection>> connections_;
+    std::uint64_t nextConnection_ = 1;
+    bool stopping_ = false;
+};
+
+} // namespace corvane::desk

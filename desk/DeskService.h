@@ -1,0 +1,106 @@
+#pragma once
+
+#include "platform/desk/Socket.h"
+#include "platform/desk/Wire.h"
+#include "platform/sim/Desktop.h"
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace platform::dispatch {
+class Thread;
+}
+
+// What the desk does with a request, apart from sockets and threads: the backend calls of client processes
+// (platform/desk/DeskClient.h) and the control commands of `corvane-desk ctl`, on one simulated desktop.
+namespace corvane::desk {
+
+using platform::desk::Json;
+
+// A client process registered with the desk: its application and what it registered, under the ids the
+// client chose.
+struct Session {
+    std::uint64_t id = 0;
+    platform::Pid pid = 0;
+    std::shared_ptr<platform::desk::LineSocket> events;
+
+    std::mutex lock;
+    std::map<std::uint64_t, std::shared_ptr<platform::ax::Observer>> observers;
+    std::map<std::uint64_t, std::shared_ptr<platform::cg::EventTap>> taps;
+    std::shared_ptr<platform::dispatch::Thread> tapThread;
+    std::map<std::uint64_t, platform::workspace::ObserverToken> notifications;
+    std::map<std::uint64_t, platform::workspace::MonitorToken> monitors;
+    std::set<platform::cg::WindowNumber> windows;
+
+    // Answers of the client's event taps, by sequence number.
+    std::mutex answerLock;
+    std::condition_variable answered;
+    std::map<std::uint64_t, Json> answers;
+    std::uint64_t nextSeq = 1;
+    bool ended = false;
+
+    // Sends a push to the client; false once it has gone.
+    bool push(const Json& message);
+};
+
+// How long the desk waits for a client's event tap before passing the event on unchanged.
+inline constexpr std::chrono::milliseconds tapAnswerTimeout{1000};
+
+class DeskService {
+public:
+    // The connection a request came on: the session it belongs to, if any.
+    struct Peer {
+        std::shared_ptr<Session> session;
+    };
+
+    explicit DeskService(std::shared_ptr<platform::sim::Desktop> desk);
+    ~DeskService();
+    DeskService(const DeskService&) = delete;
+    DeskService& operator=(const DeskService&) = delete;
+
+    platform::sim::Desktop& desktop() { return *desk_; }
+
+    // Answers one request: {"ok": true, ...} or {"ok": false, "error": text}. Never throws.
+    Json handle(Peer& peer, const Json& request);
+
+    // A client's first line on its events connection: registers its application.
+    std::shared_ptr<Session> openSession(const Json& app, std::shared_ptr<platform::desk::LineSocket> events);
+    std::shared_ptr<Session> findSession(std::uint64_t id);
+    // The client has gone: its registrations end and its application quits.
+    void endSession(const std::shared_ptr<Session>& session);
+    void endAllSessions();
+    // An answer of a client's event tap.
+    void tapAnswer(Session& session, const Json& answer);
+
+    // Everything the desk shows: displays with Spaces, applications, windows front to back.
+    Json state();
+
+private:
+    using Handler = std::function<Json(Peer&, const Json&)>;
+    void addBackendHandlers();
+    void addControlHandlers();
+    Session& requireSession(Peer& peer);
+    // Every window that a session made.
+    std::set<platform::cg::WindowNumber> ownWindows();
+    // Whether the window is one the session made (its own windows).
+    bool ownedBy(Peer& peer, platform::cg::WindowNumber window);
+    std::optional<platform::cg::Event> callTap(const std::weak_ptr<Session>& session, std::uint64_t tap,
+                                               platform::cg::EventType type,
+                                               const platform::cg::Event& event);
+
+    std::shared_ptr<platform::sim::Desktop> desk_;
+    std::map<std::string, Handler, std::less<>> handlers_;
+
+    std::mutex lock_;
+    std::map<std::uint64_t, std::shared_ptr<Session>> sessions_;
+    std::uint64_t nextSession_ = 1;
+    std::set<platform::Pid> hung_;
+    std::map<platform::Pid, std::shared_ptr<void>> exitWatches_;
+};
+
+} // namespace corvane::desk

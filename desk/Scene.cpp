@@ -1,0 +1,192 @@
+#include "desk/Scene.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace corvane::desk {
+
+using namespace platform::desk;
+namespace sim = platform::sim;
+
+extern const char* const defaultSceneText; // DefaultScene.cpp, made from desk/scenes/default.json
+
+Json readSceneFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        throw SceneError("cannot read the scene file " + path);
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    Json scene = Json::parse(text.str(), nullptr, false);
+    if (scene.is_discarded() || !scene.is_object()) {
+        throw SceneError("the scene file " + path + " is not a JSON object");
+    }
+    return scene;
+}
+
+Json defaultScene() {
+    return Json::parse(defaultSceneText);
+}
+
+namespace {
+
+template <class T>
+std::optional<T> optionalAt(const Json& j, std::string_view key, T (*read)(const Json&, std::string_view)) {
+    if (!j.contains(key) || j.at(std::string(key)).is_null()) {
+        return std::nullopt;
+    }
+    return read(j, key);
+}
+
+std::optional<std::string> optionalString(const Json& j, std::string_view key) {
+    return optionalAt(j, key, stringAt);
+}
+
+} // namespace
+
+sim::AppSpec appSpecFromJson(const Json& j) {
+    sim::AppSpec spec;
+    spec.pid = static_cast<platform::Pid>(intAt(j, "pid"));
+    if (spec.pid <= 0) {
+        throw WireError("an application's pid must be greater than 0");
+    }
+    spec.bundleID = optionalString(j, "bundleID");
+    spec.name = optionalString(j, "name").value_or(spec.bundleID.value_or("App " + std::to_string(spec.pid)));
+    if (auto policy = optionalString(j, "policy")) {
+        spec.policy = policyFromString(*policy);
+    }
+    spec.bundlePath = optionalString(j, "bundlePath");
+    spec.enhancedUserInterface = optionalAt(j, "enhancedUserInterface", boolAt);
+    return spec;
+}
+
+sim::WindowSpec windowSpecFromJson(const Json& j) {
+    sim::WindowSpec spec;
+    if (j.contains("number")) {
+        spec.number = static_cast<platform::cg::WindowNumber>(uintAt(j, "number"));
+    }
+    if (j.contains("frame")) {
+        spec.frame = rectFromJson(j.at("frame"));
+    }
+    spec.title = optionalString(j, "title").value_or("");
+    spec.subrole = optionalString(j, "subrole").value_or(spec.subrole);
+    spec.layer = static_cast<int>(optionalAt(j, "layer", intAt).value_or(0));
+    spec.alpha = optionalAt(j, "alpha", numberAt).value_or(1.0);
+    if (j.contains("minSize")) {
+        spec.minSize = sizeFromJson(j.at("minSize"));
+    }
+    if (j.contains("maxSize")) {
+        spec.maxSize = sizeFromJson(j.at("maxSize"));
+    }
+    spec.resizable = optionalAt(j, "resizable", boolAt).value_or(true);
+    if (j.contains("sizeStep")) {
+        spec.sizeStep = sizeFromJson(j.at("sizeStep"));
+    }
+    spec.document = optionalString(j, "document");
+    if (auto space = optionalAt(j, "space", uintAt)) {
+        spec.space = *space;
+    }
+    spec.minimized = optionalAt(j, "minimized", boolAt).value_or(false);
+    return spec;
+}
+
+namespace {
+
+const Json& arrayAt(const Json& scene, std::string_view key) {
+    static const Json empty = Json::array();
+    if (!scene.contains(key)) {
+        return empty;
+    }
+    const Json& a = scene.at(std::string(key));
+    if (!a.is_array()) {
+        throw SceneError("\"" + std::string(key) + "\" must be an array");
+    }
+    return a;
+}
+
+// Runs `body`, naming the scene entry in any error it throws.
+template <class F> void entry(const std::string& where, F body) {
+    try {
+        body();
+    } catch (const SceneError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw SceneError(where + ": " + e.what());
+    }
+}
+
+} // namespace
+
+void loadScene(sim::Desktop& desk, const Json& scene) {
+    if (!scene.is_object()) {
+        throw SceneError("a scene is a JSON object");
+    }
+    // Spaces are numbered from 1 across the displays in order; these are the desk's Space ids.
+    std::vector<sim::SpaceId> spaces;
+    const Json& displays = arrayAt(scene, "displays");
+    for (std::size_t i = 0; i < displays.size(); ++i) {
+        entry("displays[" + std::to_string(i) + "]", [&] {
+            const Json& d = displays[i];
+            sim::DisplaySpec spec;
+            spec.frame = rectFromJson(member(d, "frame"));
+            if (d.contains("visibleFrame")) {
+                spec.visibleFrame = rectFromJson(d.at("visibleFrame"));
+            }
+            spec.scale = optionalAt(d, "scale", numberAt).value_or(spec.scale);
+            spec.name = optionalString(d, "name").value_or(spec.name);
+            spec.uuid = optionalString(d, "uuid");
+            spec.spaces = static_cast<int>(optionalAt(d, "spaces", intAt).value_or(1));
+            if (spec.spaces < 1) {
+                throw SceneError("displays[" + std::to_string(i) + "]: a display has at least one Space");
+            }
+            const auto id = desk.addDisplay(spec);
+            const auto made = desk.spaces(id);
+            spaces.insert(spaces.end(), made.begin(), made.end());
+            if (auto current = optionalAt(d, "currentSpace", uintAt)) {
+                if (*current < 1 || *current > spaces.size()) {
+                    throw SceneError("displays[" + std::to_string(i) + "]: no Space " +
+                                     std::to_string(*current));
+                }
+                desk.switchSpace(id, spaces[*current - 1]);
+            }
+        });
+    }
+    const Json& apps = arrayAt(scene, "applications");
+    for (std::size_t i = 0; i < apps.size(); ++i) {
+        entry("applications[" + std::to_string(i) + "]", [&] {
+            desk.addApp(appSpecFromJson(apps[i]));
+            if (optionalAt(apps[i], "hidden", boolAt).value_or(false)) {
+                desk.hide(static_cast<platform::Pid>(intAt(apps[i], "pid")));
+            }
+        });
+    }
+    // Windows are listed front to back: the last one is added first.
+    const Json& windows = arrayAt(scene, "windows");
+    for (std::size_t k = windows.size(); k-- > 0;) {
+        entry("windows[" + std::to_string(k) + "]", [&] {
+            const Json& w = windows[k];
+            const auto owner = static_cast<platform::Pid>(intAt(w, "owner"));
+            if (!desk.app(owner)) {
+                throw SceneError("windows[" + std::to_string(k) + "]: no application with pid " +
+                                 std::to_string(owner));
+            }
+            sim::WindowSpec spec = windowSpecFromJson(w);
+            if (spec.space) {
+                if (*spec.space < 1 || *spec.space > spaces.size()) {
+                    throw SceneError("windows[" + std::to_string(k) + "]: no Space " +
+                                     std::to_string(*spec.space));
+                }
+                spec.space = spaces[*spec.space - 1];
+            }
+            desk.addWindow(owner, spec);
+        });
+    }
+    if (scene.contains("frontmost")) {
+        entry("frontmost", [&] { desk.activate(static_cast<platform::Pid>(intAt(scene, "frontmost"))); });
+    }
+    if (scene.contains("trusted")) {
+        entry("trusted", [&] { desk.setTrusted(boolAt(scene, "trusted")); });
+    }
+}
+
+} // namespace corvane::desk

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/desk/Wire.h"
+#include "platform/sim/Desktop.h"
+
+#include <stdexcept>
+#include <string>
+
+// Scene files: the displays, Spaces, applications and windows a desk starts with (see desk/README.md).
+namespace corvane::desk {
+
+using platform::desk::Json;
+
+struct SceneError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Reads and parses a scene file; SceneError naming the file when it cannot be read or is not JSON.
+Json readSceneFile(const std::string& path);
+// The scene that ships with the desk (desk/scenes/default.json, built in).
+Json defaultScene();
+// Puts the scene on an empty desktop. SceneError naming the entry at fault.
+void loadScene(platform::sim::Desktop& desk, const Json& scene);
+
+// An application or a window as scene files and `ctl add-app` / `ctl add-window` give them.
+platform::sim::AppSpec appSpecFromJson(const Json& j);
+platform::sim::WindowSpec windowSpecFromJson(const Json& j);
+
+} // namespace corvane::desk

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "platform/Backend.h"
+#include "platform/desk/Socket.h"
+#include "platform/desk/Wire.h"
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::dispatch {
+class Thread;
+}
+
+// The backend that speaks to a desk process (corvane-desk serve): every call is a request over the desk's
+// socket, so Corvane and CorvaneGuardian run unchanged on one shared simulated desktop. The client registers
+// this process as an application of the desk; notifications, observer callbacks and monitor events arrive on
+// the main queue, event-tap events on the run loop their tap's source was added to.
+//
+//   platform::desk::installFromEnvironment();   // a RealScheduler and a client of $CORVANE_DESK
+namespace platform::desk {
+
+struct ClientIdentity {
+    std::optional<Pid> pid; // default: this process's pid
+    std::string name;       // default: the program's name
+    std::optional<std::string> bundleID;
+    workspace::ActivationPolicy policy = workspace::ActivationPolicy::accessory;
+};
+
+class DeskClient : public Backend, public std::enable_shared_from_this<DeskClient> {
+public:
+    // Connects and registers this process as an application. SocketError when no desk answers.
+    static std::shared_ptr<DeskClient> open(const std::string& path, ClientIdentity identity = {});
+    ~DeskClient() override;
+    DeskClient(const DeskClient&) = delete;
+    DeskClient& operator=(const DeskClient&) = delete;
+
+    Pid pid() const { return pid_; }
+    const std::string& path() const { return path_; }
+    // What happens when the desk goes away in the middle of a call: by default the process ends, as an
+    // application does when it loses its window server. A handler that returns makes the call throw
+    // SocketError.
+    void setOnLost(std::function<void(const std::string& why)> onLost);
+    // Disconnects: the desk forgets this application and its windows. Later calls fail.
+    void close();
+
+    // One request: {"op": op, ...args}; the answer's members. WireError for an error answer.
+    Json call(std::string_view op, Json args = Json::object());
+
+    // Backend.
+    ax::ElementRef axApplication(Pid pid) override;
+    ax::ElementRef axSystemWide() override;
+    ax::Result axCopyAttribute(const ax::ElementRef& element, std::string_view attribute) override;
+    ax::Error axSetAttribute(const ax::ElementRef& element, std::string_view attribute,
+                             const cf::Value& value) override;
+    ax::Error axPerformAction(const ax::ElementRef& element, std::string_view action) override;
+    std::pair<ax::Error, std::uint32_t> axWindowNumber(const ax::ElementRef& element) override;
+    std::pair<ax::Error, Pid> axPid(const ax::ElementRef& element) override;
+    ax::Error axSetMessagingTimeout(const ax::ElementRef& element, float seconds) override;
+    bool axIsProcessTrusted(bool prompt) override;
+    ax::ObserverResult axCreateObserver(Pid pid, ax::ObserverCallback callback) override;
+
+    std::optional<cf::Array> cgWindowList(cg::ListOptions options, cg::WindowNumber relativeTo) override;
+    std::optional<cf::Array> cgDescribeWindows(const std::vector<cg::WindowNumber>& numbers) override;
+    std::vector<cg::DisplayId> cgActiveDisplays() override;
+    cg::DisplayId cgMainDisplay() override;
+    corvane::core::Rect cgDisplayBounds(cg::DisplayId display) override;
+    std::optional<std::string> cgDisplayUUID(cg::DisplayId display) override;
+    std::optional<cg::DisplayId> cgDisplayAtPoint(corvane::core::Point point) override;
+    std::optional<cg::PrivateFunction> cgLookupPrivateFunction(std::string_view name) override;
+    std::optional<cg::Event> cgCreateEvent() override;
+    void cgPostEvent(cg::TapLocation location, const cg::Event& event) override;
+    corvane::core::Point cgPointerLocation() override;
+    std::uint32_t cgPressedMouseButtons() override;
+    std::shared_ptr<cg::EventTap> cgCreateEventTap(cg::TapLocation location, cg::TapPlacement placement,
+                                                   cg::TapOptions options, cg::EventMask mask,
+                                                   cg::TapCallback callback) override;
+
+    cg::WindowNumber cgCreateWindow(cg::WindowLevel level, const corvane::core::Rect& frame) override;
+    void cgDestroyWindow(cg::WindowNumber window) override;
+    void cgOrderWindow(cg::WindowNumber window, cg::WindowOrder order, cg::WindowNumber relativeTo) override;
+    void cgOrderFrontRegardless(cg::WindowNumber window) override;
+    void cgOrderOut(cg::WindowNumber window) override;
+    void cgSetWindowLevel(cg::WindowNumber window, cg::WindowLevel level) override;
+    void cgSetWindowAlpha(cg::WindowNumber window, double alpha) override;
+    void cgSetWindowFrame(cg::WindowNumber window, const corvane::core::Rect& frame) override;
+    std::optional<corvane::core::Rect> cgWindowFrame(cg::WindowNumber window) override;
+    bool cgMoveWindow(cg::WindowNumber window, corvane::core::Point topLeft) override;
+
+    std::vector<workspace::RunningApplication> wsRunningApplications() override;
+    workspace::RunningApplication wsCurrentApplication() override;
+    bool wsActivate(Pid pid) override;
+    bool wsHide(Pid pid) override;
+    bool wsUnhide(Pid pid) override;
+    void wsLaunchApplication(std::string_view bundleID, workspace::LaunchCompletion completion) override;
+    void wsOpenDocument(std::string_view path, std::string_view bundleID,
+                        workspace::LaunchCompletion completion) override;
+    workspace::ObserverToken
+    wsAddObserver(workspace::Notification name,
+                  std::function<void(const workspace::NotificationInfo&)> callback) override;
+    workspace::ObserverToken
+    wsAddDistributedObserver(std::string name, std::function<void(const std::string&)> callback) override;
+    void wsPostDistributedNotification(std::string_view name) override;
+    void wsRemoveObserver(workspace::ObserverToken token) override;
+    workspace::MonitorToken wsAddGlobalMonitor(cg::EventMask mask,
+                                               std::function<void(const cg::Event&)> handler) override;
+    workspace::MonitorToken
+    wsAddLocalMonitor(cg::EventMask mask,
+                      std::function<std::optional<cg::Event>(const cg::Event&)> handler) override;
+    void wsRemoveMonitor(workspace::MonitorToken token) override;
+    std::vector<workspace::Screen> wsScreens() override;
+    std::optional<cf::Value> wsPreference(std::string_view key) override;
+    std::vector<std::string> wsPreferredLanguages() override;
+    bool wsReduceMotion() override;
+    workspace::OSVersion wsOSVersion() override;
+
+    DeskClient(std::string path, Pid pid); // use open()
+
+private:
+    class RemoteObserver;
+    class RemoteTap;
+    struct Handlers;
+
+    std::unique_ptr<LineSocket> takeSocket();
+    void giveBack(std::unique_ptr<LineSocket> socket);
+    void reportLost(const std::string& why);
+    [[noreturn]] void lost(const std::string& why);
+    void readPushes();
+    void onPush(const Json& push);
+    void answerTap(std::uint64_t seq, bool delivered, const std::optional<cg::Event>& event);
+    std::uint64_t newId() { return nextId_++; }
+    workspace::LaunchResult launch(std::string_view op, Json args);
+
+    std::string path_;
+    Pid pid_;
+    std::uint64_t session_ = 0;
+    std::atomic<std::uint64_t> nextId_{1};
+    std::atomic<bool> closed_{false};
+
+    std::mutex poolLock_;
+    std::vector<std::unique_ptr<LineSocket>> idle_;
+
+    std::unique_ptr<LineSocket> events_;
+    std::shared_ptr<dispatch::Thread> reader_;
+
+    std::mutex handlersLock_;
+    std::unique_ptr<Handlers> handlers_;
+    std::function<void(const std::string&)> onLost_;
+};
+
+// Connects to the desk at `path` and installs the client as the process's backend.
+std::shared_ptr<DeskClient> connect(const std::string& path, ClientIdentity identity = {});
+// Installs a RealScheduler (the calling thread its main thread) and a client of the desk at `path`, else
+// $CORVANE_DESK, else the default socket.
+std::shared_ptr<DeskClient> installFromEnvironment(const std::optional<std::string>& path = std::nullopt,
+                                                   ClientIdentity identity = {});
+
+} // namespace platform::desk

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+// Unix-domain sockets carrying one JSON object per line, and where the desk's socket is found.
+namespace platform::desk {
+
+// The environment variable naming the desk's socket, like a display server's address.
+inline constexpr const char* socketEnvironmentVariable = "CORVANE_DESK";
+// Longest request line the desk reads; longer ones are answered with an error and skipped.
+inline constexpr std::size_t maxRequestBytes = std::size_t{1} << 20;
+// Longest answer line a client reads (a window list of thousands of windows fits easily).
+inline constexpr std::size_t maxAnswerBytes = std::size_t{256} << 20;
+
+// A socket call failed; the text names the call and the path.
+struct SocketError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// $XDG_RUNTIME_DIR/corvane-desk.sock, else /tmp/corvane-desk-<uid>.sock.
+std::string defaultSocketPath();
+// The given path, else $CORVANE_DESK, else the default.
+std::string resolveSocketPath(const std::optional<std::string>& given);
+
+// Only a process of the desk's own user may talk to it.
+bool peerAllowed(uid_t peer, uid_t own);
+// The user id of the process at the other end of a connected Unix socket.
+std::optional<uid_t> peerUid(int fd);
+
+// A connected socket that reads and writes whole lines. Writes may come from several threads; reads from
+// one thread at a time.
+class LineSocket {
+public:
+    explicit LineSocket(int fd) : fd_(fd) {}
+    ~LineSocket();
+    LineSocket(const LineSocket&) = delete;
+    LineSocket& operator=(const LineSocket&) = delete;
+
+    // Connects to the socket at `path`; SocketError when nothing listens there.
+    static std::unique_ptr<LineSocket> connect(const std::string& path);
+
+    enum class Read { line, closed, tooLong };
+    // The next line without its newline. A line longer than `cap` is skipped up to its newline and reported
+    // as tooLong, so the next read starts at the following line.
+    Read readLine(std::string& line, std::size_t cap);
+    // Writes the text and a newline; false when the other end has gone.
+    bool writeLine(const std::string& text);
+    // Wakes a reader blocked in readLine (it then sees `closed`); the socket stays open until destroyed.
+    void shutdown();
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+    std::mutex writeLock_;
+    std::string buffer_;
+    std::size_t start_ = 0;
+};
+
+} // namespace platform::desk

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/Backend.h"
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+#include <string>
+
+// The desk's wire form: one JSON object per line. Values of the platform layer map to JSON so that a value
+// read through the desk equals the one read in process: integers stay integers and reals stay reals, and the
+// kinds JSON lacks are objects with one tag key ({"p": [x, y]}, {"s": [w, h]}, {"r": [x, y, w, h]},
+// {"e": [kind, pid, token]}, {"d": {...}} for a dictionary).
+namespace platform::desk {
+
+using Json = nlohmann::ordered_json;
+
+// A request or answer that does not have the expected shape.
+struct WireError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+Json toJson(const cf::Value& value);
+cf::Value valueFromJson(const Json& j);
+
+Json toJson(const ax::ElementRef& element);
+ax::ElementRef elementFromJson(const Json& j);
+
+// Rectangles, points and sizes as objects ({"x", "y", "width", "height"}), readable from the shell.
+Json toJson(const corvane::core::Rect& rect);
+Json toJson(corvane::core::Point point);
+Json toJson(corvane::core::Size size);
+// Also accepts [x, y, w, h] / [x, y] / [w, h].
+corvane::core::Rect rectFromJson(const Json& j);
+corvane::core::Point pointFromJson(const Json& j);
+corvane::core::Size sizeFromJson(const Json& j);
+
+Json toJson(const cg::Event& event);
+cg::Event eventFromJson(const Json& j);
+
+Json toJson(const workspace::RunningApplication& app);
+workspace::RunningApplication applicationFromJson(const Json& j);
+workspace::ActivationPolicy policyFromString(std::string_view text);
+
+Json toJson(const workspace::Screen& screen);
+workspace::Screen screenFromJson(const Json& j);
+
+workspace::Notification notificationFromString(std::string_view text);
+Json toJson(const workspace::NotificationInfo& info);
+workspace::NotificationInfo notificationInfoFromJson(const Json& j);
+
+Json toJson(const workspace::LaunchResult& result);
+workspace::LaunchResult launchResultFromJson(const Json& j);
+
+// The member `key` of an object; WireError when it is missing.
+const Json& member(const Json& j, std::string_view key);
+// Typed reads of a member; WireError for a missing member or a value of another type.
+std::string stringAt(const Json& j, std::string_view key);
+std::int64_t intAt(const Json& j, std::string_view key);
+std::uint64_t uintAt(const Json& j, std::string_view key);
+double numberAt(const Json& j, std::string_view key);
+bool boolAt(const Json& j, std::string_view key);
+
+} // namespace platform::desk

@@ -1,0 +1,160 @@
+// The desk's socket: who may connect, what a bad request gets, and the serve program's life.
+#include "DeskFixture.h"
+
+#include "desk/Ctl.h"
+#include "platform/desk/Socket.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+extern char** environ;
+
+namespace corvane::test {
+namespace {
+
+using platform::desk::Json;
+using platform::desk::LineSocket;
+using DeskServerTest = DeskFixture;
+
+Json ask(LineSocket& socket, const std::string& line) {
+    EXPECT_TRUE(socket.writeLine(line));
+    std::string answer;
+    EXPECT_EQ(socket.readLine(answer, platform::desk::maxAnswerBytes), LineSocket::Read::line);
+    return Json::parse(answer, nullptr, false);
+}
+
+TEST(PeerCheck, OnlyTheDesksOwnUserMayConnect) {
+    struct Case {
+        uid_t peer;
+        uid_t own;
+        bool allowed;
+    };
+    for (const Case& c : {Case{1000, 1000, true}, Case{1001, 1000, false}, Case{0, 1000, false},
+                          Case{1000, 0, false}, Case{0, 0, true}}) {
+        EXPECT_EQ(platform::desk::peerAllowed(c.peer, c.own), c.allowed) << c.peer << " " << c.own;
+    }
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    EXPECT_EQ(platform::desk::peerUid(pair[0]), ::getuid());
+    ::close(pair[0]);
+    ::close(pair[1]);
+}
+
+TEST(SocketPath, OptionThenEnvironmentThenRuntimeFolder) {
+    ::setenv("XDG_RUNTIME_DIR", "/run/user/1234", 1);
+    ::unsetenv(platform::desk::socketEnvironmentVariable);
+    EXPECT_EQ(platform::desk::resolveSocketPath(std::nullopt), "/run/user/1234/corvane-desk.sock");
+    ::setenv(platform::desk::socketEnvironmentVariable, "/tmp/elsewhere.sock", 1);
+    EXPECT_EQ(platform::desk::resolveSocketPath(std::nullopt), "/tmp/elsewhere.sock");
+    EXPECT_EQ(platform::desk::resolveSocketPath("/tmp/given.sock"), "/tmp/given.sock");
+    ::unsetenv(platform::desk::socketEnvironmentVariable);
+    ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(platform::desk::resolveSocketPath(std::nullopt),
+              "/tmp/corvane-desk-" + std::to_string(::getuid()) + ".sock");
+}
+
+TEST_F(DeskServerTest, TheSocketIsForItsUserOnly) {
+    struct stat info {};
+    ASSERT_EQ(::lstat(socketPath.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(DeskServerTest, BadRequestsAreAnsweredAndTheDeskKeepsServing) {
+    auto socket = LineSocket::connect(socketPath);
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"this is not json", "malformed request"},
+        {"[1, 2, 3]", "malformed request"},
+        {R"({"no": "op"})", "missing \"op\""},
+        {R"({"op": "fly"})", "unknown request"},
+        {R"({"op": "axCopyAttribute"})", "missing"},
+        {R"({"op": "axCopyAttribute", "element": [1, 501], "attribute": "AXTitle"})", "an element is"},
+        {R"({"op": "cgSetWindowFrame", "window": 101, "frame": [0, 0, 1, 1]})", "registered client"},
+        {R"({"op": "setFrame", "number": -1})", "must not be negative"},
+        {R"({"op": "hello", "role": "requests", "session": 12345})", "no such session"},
+        {std::string(platform::desk::maxRequestBytes + 10, 'x'), "request larger than"},
+    };
+    for (const auto& [request, error] : cases) {
+        const Json answer = ask(*socket, request);
+        ASSERT_TRUE(answer.is_object()) << request.substr(0, 80);
+        EXPECT_EQ(answer.value("ok", true), false) << request.substr(0, 80);
+        EXPECT_NE(answer.value("error", std::string()).find(error), std::string::npos)
+            << request.substr(0, 80) << " -> " << answer.dump();
+    }
+    // The same connection, and a new one, still work.
+    EXPECT_EQ(ask(*socket, R"({"op": "ping"})").value("ok", false), true);
+    EXPECT_EQ(ctl({"ping"}), desk::ctlOk);
+}
+
+TEST_F(DeskServerTest, ASecondDeskOnTheSamePathIsRefused) {
+    desk::DeskServer second(service, socketPath);
+    EXPECT_THROW(second.start(), platform::desk::SocketError);
+    EXPECT_EQ(ctl({"ping"}), desk::ctlOk) << "the first desk keeps its socket";
+}
+
+TEST_F(DeskServerTest, StoppingRemovesTheSocketAndAStaleOneIsReplaced) {
+    server->stop();
+    EXPECT_FALSE(std::filesystem::exists(socketPath));
+    // A socket file left by a desk that died.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    server = std::make_unique<desk::DeskServer>(service, socketPath);
+    server->start();
+    EXPECT_EQ(ctl({"ping"}), desk::ctlOk);
+}
+
+// The real program: serve with a scene file, answer ctl, stop on SIGTERM removing its socket.
+TEST(ServeProgram, ServesAndStopsOnSigterm) {
+    char pattern[] = "/tmp/corvane-desk-serve-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    const std::string socket = folder + "/s.sock";
+    const std::string scene = folder + "/scene.json";
+    std::ofstream(scene) << R"({"displays": [{"frame": [0, 0, 800, 600]}],
+        "applications": [{"pid": 600, "name": "Solo"}],
+        "windows": [{"owner": 600, "number": 61, "title": "Only", "frame": [10, 40, 200, 100]}]})";
+    std::vector<std::string> words{CORVANE_DESK_EXE, "serve", "--socket", socket, "--scene", scene};
+    std::vector<char*> argv;
+    for (auto& w : words) {
+        argv.push_back(w.data());
+    }
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, CORVANE_DESK_EXE, nullptr, nullptr, argv.data(), environ), 0);
+
+    std::ostringstream out;
+    std::ostringstream err;
+    int status = desk::ctlNoDesk;
+    for (int i = 0; i < 500 && status == desk::ctlNoDesk; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        status = desk::runCtl({"--socket", socket, "list", "windows"}, out, err);
+    }
+    ASSERT_EQ(status, desk::ctlOk) << err.str();
+    const Json windows = Json::parse(out.str());
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0].at("title"), "Only");
+
+    ASSERT_EQ(::kill(child, SIGTERM), 0);
+    int exit = 0;
+    ASSERT_EQ(::waitpid(child, &exit, 0), child);
+    EXPECT_TRUE(WIFEXITED(exit) && WEXITSTATUS(exit) == 0) << exit;
+    EXPECT_FALSE(std::filesystem::exists(socket));
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+} // namespace corvane::test

@@ -1,0 +1,78 @@
+#include "desk/Scene.h"
+
+#include "platform/sim/VirtualScheduler.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane::test {
+namespace {
+
+using corvane::core::Rect;
+using platform::desk::Json;
+
+class SceneTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        platform::install(nullptr);
+        platform::installScheduler(nullptr);
+    }
+    std::shared_ptr<platform::sim::Desktop> desk = platform::sim::Desktop::virtualTime();
+};
+
+TEST_F(SceneTest, TheDefaultSceneHasTwoDisplaysAndSeveralWindowsPerApplication) {
+    desk::loadScene(*desk, desk::defaultScene());
+    ASSERT_EQ(desk->cgActiveDisplays().size(), 2u);
+    std::map<platform::Pid, int> perApp;
+    for (auto n : desk->windowOrder()) {
+        ++perApp[desk->window(n).pid];
+    }
+    EXPECT_GE(perApp.size(), 3u);
+    for (const auto& [pid, count] : perApp) {
+        if (pid != desk->wsCurrentApplication().pid) {
+            EXPECT_GE(count, 2) << pid;
+        }
+    }
+    // Listed front to back.
+    EXPECT_EQ(desk->windowOrder().front(), 201u);
+}
+
+TEST_F(SceneTest, SpacesAreNumberedAcrossDisplays) {
+    desk::loadScene(*desk, Json::parse(R"({
+        "displays": [{"frame": [0, 0, 800, 600], "spaces": 2}, {"frame": [800, 0, 800, 600], "spaces": 2, "currentSpace": 4}],
+        "applications": [{"pid": 10, "name": "A", "policy": "regular"}],
+        "windows": [{"owner": 10, "frame": [900, 40, 100, 100], "space": 3, "title": "front"},
+                    {"owner": 10, "frame": [900, 40, 100, 100], "space": 4, "minSize": [50, 50]}]})"));
+    const auto second = desk->cgActiveDisplays()[1];
+    const auto spaces = desk->spaces(second);
+    EXPECT_EQ(desk->currentSpace(second), spaces[1]);
+    const auto order = desk->windowOrder();
+    EXPECT_EQ(desk->window(order[0]).space, spaces[0]);
+    EXPECT_EQ(desk->window(order[0]).title, "front");
+    EXPECT_EQ(desk->window(order[1]).space, spaces[1]);
+    EXPECT_EQ(desk->window(order[1]).frame, Rect(900, 40, 100, 100));
+}
+
+TEST_F(SceneTest, FaultsNameTheEntry) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {R"({"displays": [{"frame": [0, 0, 800]}]})", "displays[0]"},
+        {R"({"displays": [{"frame": [0, 0, 800, 600], "spaces": 0}]})", "at least one Space"},
+        {R"({"applications": [{"pid": 0, "name": "Zero"}]})", "applications[0]"},
+        {R"({"applications": [{"pid": 5, "policy": "sometimes"}]})", "unknown activation policy"},
+        {R"({"windows": [{"owner": 77}]})", "no application with pid 77"},
+        {R"({"displays": [{"frame": [0, 0, 8, 6]}], "applications": [{"pid": 5}], "windows": [{"owner": 5, "space": 9}]})",
+         "no Space 9"},
+        {R"({"windows": {"owner": 5}})", "\"windows\" must be an array"},
+    };
+    for (const auto& [text, expected] : cases) {
+        try {
+            desk::loadScene(*desk, Json::parse(text));
+            ADD_FAILURE() << "accepted " << text;
+        } catch (const desk::SceneError& e) {
+            EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_THROW(desk::readSceneFile("/nonexistent/scene.json"), desk::SceneError);
+}
+
+} // namespace
+} // namespace corvane::test

@@ -121,7 +121,8 @@ bool canonicallyEqual(std::string_view a, std::string_view b) { return a == b ||
 
 std::string foldForSearch(std::string_view s) {
     // Compatibility decomposition folds width (full-width and half-width forms), then combining marks
-    // (diacritics) are dropped and case is folded without locale.
+    // (diacritics) are dropped, the rest is composed again and case is folded without locale. Composing
+    // again keeps a Hangul syllable whole: decomposed, "가" would occur inside "각".
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfkd = icu::Normalizer2::getNFKDInstance(status);
     if (U_FAILURE(status) || nfkd == nullptr) {
@@ -139,8 +140,13 @@ std::string foldForSearch(std::string_view s) {
             stripped.append(c);
         }
     }
-    stripped.foldCase(U_FOLD_CASE_DEFAULT);
-    return fromIcu(stripped);
+    status = U_ZERO_ERROR;
+    icu::UnicodeString composed = normalizer(true).normalize(stripped, status);
+    if (U_FAILURE(status)) {
+        composed = stripped;
+    }
+    composed.foldCase(U_FOLD_CASE_DEFAULT);
+    return fromIcu(composed);
 }
 
 bool containsFolded(std::string_view haystack, std::string_view needle) {

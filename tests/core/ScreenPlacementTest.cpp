@@ -88,6 +88,44 @@ TEST(ScreenPlacement, SettledAdoptsASize) {
     EXPECT_EQ(settled(withMinimum, {10, 20, 850, 720}, true, false).tabs[0].minSize, (Size{850, 700}));
 }
 
+TEST(ScreenPlacement, SettledComparesWithTheGroupFrameNotTheShownTabsOwnSize) {
+    // The frame the group asked for is the visible size (raised by other tabs' minimums, capped by the
+    // room) raised to the shown tab's own minimum; a window seen at that size was not resized by the user.
+    struct Case {
+        const char* what;
+        TabGroup group;
+        Size seen;
+        Size active;
+    };
+    TabGroup roomy = group({tab(1, {800, 600}), tab(2, {700, 500})});
+    roomy.room = Size{750, 550};
+    const Case cases[] = {
+        {"other tab's minimum raised the frame",
+         group({tab(1, {800, 600}), tab(2, {700, 500}, {}, Size{1000, 650})}),
+         {1000, 650},
+         {800, 600}},
+        {"other tab's minimum, larger still",
+         group({tab(1, {800, 600}), tab(2, {700, 500}, {}, Size{1000, 650})}),
+         {1100, 650},
+         {1100, 650}},
+        {"own minimum raised the frame",
+         group({tab(1, {800, 600}, {}, Size{900, 600}), tab(2)}),
+         {900, 600},
+         {800, 600}},
+        {"resting tab's minimum does not count",
+         group({tab(1, {800, 600}), tab(2, {700, 500}, Rest::hidden, Size{1000, 650})}),
+         {1000, 650},
+         {1000, 650}},
+        {"room capped the frame", roomy, {750, 550}, {800, 600}},
+    };
+    for (const auto& c : cases) {
+        const TabGroup out = settled(c.group, {c.group.anchor, c.seen}, true, false);
+        EXPECT_EQ(out.tabs[0].size, c.active) << c.what;
+        EXPECT_EQ(out.tabs[0].original.size, c.active == c.seen ? c.seen : c.group.tabs[0].original.size)
+            << c.what;
+    }
+}
+
 TEST(ScreenPlacement, SettledWithActiveOutOfRange) {
     const TabGroup out = settled(abc(5), {10, 20, 500, 400}, true, false);
     EXPECT_EQ(out.tabs[2].size, (Size{500, 400}));

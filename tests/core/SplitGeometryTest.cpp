@@ -27,6 +27,11 @@ TEST(SplitSizes, Panes) {
     narrowRoom.room = Size{550, 900};
     TabGroup lowRoom = splitGroup({1000, 700});
     lowRoom.room = Size{1400, 600};
+    // Stacked, the room's height is along the axis and its width across.
+    TabGroup stackedLowRoom = splitGroup({800, 900}, {}, true);
+    stackedLowRoom.room = Size{2000, 280};
+    TabGroup stackedNarrowRoom = splitGroup({800, 900}, {}, true);
+    stackedNarrowRoom.room = Size{700, 860};
     const Case cases[] = {
         {"halves", splitGroup({1000, 700}), PaneSizes{{500, 700}, {500, 700}}},
         {"ratio rounded", splitGroup({1001, 700}, 0.3333), PaneSizes{{334, 700}, {667, 700}}},
@@ -35,6 +40,8 @@ TEST(SplitSizes, Panes) {
         {"stacked minimum is 150", splitGroup({800, 200}, {}, true), PaneSizes{{800, 150}, {800, 150}}},
         {"room too narrow", narrowRoom, std::nullopt},
         {"room caps across", lowRoom, PaneSizes{{500, 600}, {500, 600}}},
+        {"stacked, room too low", stackedLowRoom, std::nullopt},
+        {"stacked, room caps both", stackedNarrowRoom, PaneSizes{{700, 430}, {700, 430}}},
         {"hidden tab's minimum",
          splitGroup({1000, 700}, {}, {}, {tab(1), tab(2), tab(3, {}, {}, Size{700, 800})}),
          PaneSizes{{700, 800}, {300, 800}}},

@@ -43,6 +43,8 @@ TEST(TitleRules, RuleGroup) {
          "R"},
         {"decomposed text in a precomposed title", {{A, cafeNFD, "C"}}, A, "Le " + cafeNFC, "C"},
         {"ideographic spaces are trimmed", {{A, "\xE3\x80\x80report\xE3\x80\x80", "R"}}, A, "report", "R"},
+        {"a syllable does not match inside a longer one", {{A, "사", "S"}}, A, "산책", std::nullopt},
+        {"Korean text in a Korean title", {{A, "회의", "M"}}, A, "주간 회의록", "M"},
         {"line breaks are not trimmed", {{A, "report\n", "R"}}, A, "report", std::nullopt},
         {"blank text matches every title", {{A, " \t ", "All"}}, A, "", "All"},
         {"blank group never matches", {{A, "", " \t"}, {A, "", "Next"}}, A, "x", "Next"},

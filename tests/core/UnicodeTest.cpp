@@ -23,6 +23,26 @@ TEST(Unicode, CanonicalEquivalenceAndFolding) {
     EXPECT_FALSE(containsFolded("Report", "port2"));
 }
 
+TEST(Unicode, FoldingKeepsHangulSyllablesWhole) {
+    // A syllable's final consonant is part of the letter, not a diacritic: "가" does not occur in "각".
+    struct Case {
+        const char* haystack;
+        const char* needle;
+        bool contained;
+    };
+    const Case cases[] = {
+        {"각", "가", false},
+        {"산책 일정", "사", false},
+        {"가방", "가", true},
+        {"한국어 문서", "국어", true},
+        {"회의록", "\u1112\u116C\u110B\u1174", true}, // conjoining jamo equal the syllables
+        {"ＲＥＰＯＲＴ 보고서", "report 보고", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(containsFolded(c.haystack, c.needle), c.contained) << c.haystack << " / " << c.needle;
+    }
+}
+
 TEST(Unicode, CharacterClasses) {
     EXPECT_TRUE(isControl(U'\t'));
     EXPECT_TRUE(isFormat(U'\u200B'));

@@ -1,5 +1,7 @@
 #include "core/OnScreenCheck.h"
 
+#include "core/StringEnum.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -79,12 +81,7 @@ std::string toString(Issue issue) {
 }
 
 std::optional<Issue> issueFromString(std::string_view text) {
-    for (Issue issue : allIssues) {
-        if (toString(issue) == text) {
-            return issue;
-        }
-    }
-    return std::nullopt;
+    return caseNamed(allIssues, text);
 }
 
 bool isWrong(Issue issue) {

@@ -1,6 +1,7 @@
 #include "core/Settings.h"
 
 #include "core/ExcludedBundleIDs.h"
+#include "core/StringEnum.h"
 
 #include <cmath>
 #include <exception>
@@ -11,34 +12,10 @@ namespace {
 
 constexpr double holdSecondsSteps = 10; // tenths of a second
 
-template <class Enum, std::size_t N>
-std::optional<Enum> fromRaw(const std::array<Enum, N>& all, std::string_view text) {
-    for (Enum e : all) {
-        if (toString(e) == text) {
-            return e;
-        }
-    }
-    return std::nullopt;
-}
-
-template <class Enum, std::size_t N> Enum decodeRaw(const json::Json& j, const std::array<Enum, N>& all) {
-    if (!j.is_string()) {
-        throw json::DecodeError("expected a string");
-    }
-    if (auto e = fromRaw(all, j.get_ref<const std::string&>())) {
-        return *e;
-    }
-    throw json::DecodeError("unknown value " + j.get<std::string>());
-}
-
 Modifier decodeModifier(const json::Json& j) {
-    if (!j.is_string()) {
-        throw json::DecodeError("expected a modifier name");
-    }
-    if (auto m = modifierFromString(j.get_ref<const std::string&>())) {
-        return *m;
-    }
-    throw json::DecodeError("unknown modifier " + j.get<std::string>());
+    Modifier m{};
+    decodeNamed(j, allModifiers, m);
+    return m;
 }
 
 json::Json encodeStrings(const std::set<std::string>& strings) {
@@ -109,14 +86,14 @@ std::string toString(BarAppearance appearance) {
 }
 
 std::optional<BarAppearance> barAppearanceFromString(std::string_view text) {
-    return fromRaw(allBarAppearances, text);
+    return caseNamed(allBarAppearances, text);
 }
 
 json::Json encode(BarAppearance appearance) {
     return toString(appearance);
 }
 void decode(const json::Json& j, BarAppearance& out) {
-    out = decodeRaw(j, allBarAppearances);
+    decodeNamed(j, allBarAppearances, out);
 }
 
 std::string toString(CloseButtonAction action) {
@@ -130,14 +107,14 @@ std::string toString(CloseButtonAction action) {
 }
 
 std::optional<CloseButtonAction> closeButtonActionFromString(std::string_view text) {
-    return fromRaw(allCloseButtonActions, text);
+    return caseNamed(allCloseButtonActions, text);
 }
 
 json::Json encode(CloseButtonAction action) {
     return toString(action);
 }
 void decode(const json::Json& j, CloseButtonAction& out) {
-    out = decodeRaw(j, allCloseButtonActions);
+    decodeNamed(j, allCloseButtonActions, out);
 }
 
 std::optional<Modifier> DragModifier::allowed(Modifier modifier) {

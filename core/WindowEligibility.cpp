@@ -1,5 +1,7 @@
 #include "core/WindowEligibility.h"
 
+#include "core/StringEnum.h"
+
 #include "core/ExcludedBundleIDs.h"
 
 #include <cmath>
@@ -35,12 +37,7 @@ std::string toString(NotGroupable reason) {
 }
 
 std::optional<NotGroupable> notGroupableFromString(std::string_view text) {
-    for (NotGroupable reason : allNotGroupable) {
-        if (toString(reason) == text) {
-            return reason;
-        }
-    }
-    return std::nullopt;
+    return caseNamed(allNotGroupable, text);
 }
 
 std::string toString(Readiness readiness) {

@@ -50,6 +50,7 @@ bool EventTap::start() {
         if (served) {
             served->addTo(runLoop);
         }
+        // stop() may come before run() starts: the loop keeps that stop, so run() then returns at once.
         ready->signal();
         runLoop->run();
     });

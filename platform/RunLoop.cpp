@@ -210,7 +210,7 @@ void RunLoop::run() {
     }
     std::unique_lock lock(loopsLock());
     running_ = true;
-    stopRequested_ = false;
+    // A stop that came before run() counts: a thread may be told to end before its body reaches run().
     while (!stopRequested_) {
         if (work_.empty()) {
             waiting_ = true;
@@ -242,9 +242,6 @@ void RunLoop::stop() {
     }
     {
         std::lock_guard lock(loopsLock());
-        if (!running_) {
-            return;
-        }
         stopRequested_ = true;
     }
     wake_.notify_all();

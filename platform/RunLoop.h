@@ -35,7 +35,8 @@ public:
     // Serves work until stop() (for the main run loop: Scheduler::runMain()). Must be called on the loop's
     // own thread. Work performed before run() waits for it.
     void run();
-    // Makes run() return after the work it is running; work still waiting stays for a later run().
+    // Makes run() return after the work it is running; work still waiting stays for a later run(). On a
+    // thread's loop that is not running yet, the next run() returns at once (only that one run()).
     void stop();
     // True while some thread is inside run() of this loop.
     bool isRunning() const;

@@ -227,6 +227,27 @@ TEST_F(VirtualSchedulerTest, RunLoopOnAThreadPerformsInOrder) {
     EXPECT_EQ(onThread, (std::vector<std::string>{"Corvane 입력 끌기", "event 0", "event 1", "event 2"}));
 }
 
+TEST_F(VirtualSchedulerTest, RunLoopStoppedBeforeItRunsReturnsAtOnce) {
+    // The body is held before run(), so the stop surely comes first: a lost stop would leave join() waiting.
+    Semaphore go;
+    std::vector<std::string> onThread; // touched only on the thread, read after it ended
+    auto thread = Thread::start("stopped early", QoS::userInteractive, [&] {
+        auto loop = RunLoop::current();
+        go.wait();
+        loop->run();
+        onThread.push_back("first run returned");
+        loop->run();
+    });
+    auto loop = thread->runLoop();
+    loop->stop();
+    go.signal();
+    // The early stop ends one run() only: the next one serves work again.
+    EXPECT_TRUE(loop->performAndWait([&] { onThread.push_back("served"); }));
+    loop->stop();
+    thread->join();
+    EXPECT_EQ(onThread, (std::vector<std::string>{"first run returned", "served"}));
+}
+
 TEST_F(VirtualSchedulerTest, ThreadWaitingForTheMainThreadDoesNotHoldTheHarnessBack) {
     Semaphore started;
     std::shared_ptr<RunLoop> loop;

@@ -125,12 +125,12 @@ TEST_F(EventTapTest, StopAndStartAgain) {
 TEST_F(EventTapTest, StopRightAfterStartEndsTheThread) {
     // Quitting or restarting at once: the stop may reach the tap thread before its run loop runs.
     auto& tap = dragTap();
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 100; ++i) {
         ASSERT_TRUE(tap.start());
         tap.stop();
     }
     EXPECT_FALSE(tap.isRunning());
-    EXPECT_EQ(log().size(), 40u) << "each start and stop logged once";
+    EXPECT_EQ(log().size(), 200u) << "each start and stop logged once";
 }
 
 TEST_F(EventTapTest, DisabledTapIsSwitchedBackOnAndCounted) {

@@ -1,9 +1,9 @@
 #include "CorvaneGuardian/GuardianLog.h"
 
-#include "core/AppendHandle.h"
-#include "core/EventLog.h"
-#include "core/SavedState.h"
-#include "platform/Dispatch.h"
+#include "core/store/AppendHandle.h"
+#include "core/log/EventLog.h"
+#include "core/store/SavedState.h"
+#include "platform/dispatch/Dispatch.h"
 
 #include "platform/workspace/Workspace.h"
 #include <ctime>

@@ -1,7 +1,7 @@
 #include "ax/AXWindow.h"
 
-#include "core/EventLog.h"
-#include "core/GeometryLimit.h"
+#include "core/log/EventLog.h"
+#include "core/model/GeometryLimit.h"
 #include "platform/workspace/Workspace.h"
 
 namespace corvane::ax {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ax/ActivateMode.h"
-#include "core/Geometry.h"
+#include "core/model/Geometry.h"
 #include "platform/ax/Accessibility.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Frame writes of AXWindow: each runs inside the quiet protocol of QuietApps.
 #include "ax/AXWindow.h"
 #include "ax/QuietApps.h"
-#include "core/WindowSnapshot.h"
+#include "core/windowserver/WindowServerView.h"
 
 #include <array>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "ax/Restore.h"
 
-#include "core/ScreenPlacement.h"
+#include "core/model/ScreenPlacement.h"
 #include "platform/cg/Display.h"
 #include "platform/workspace/Screen.h"
 #include "platform/workspace/Workspace.h"

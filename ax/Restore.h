@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ax/AXWindow.h"
-#include "core/Geometry.h"
-#include "core/SavedState.h"
+#include "core/model/Geometry.h"
+#include "core/store/SavedState.h"
 
 #include <cstdint>
 #include <map>

@@ -3,8 +3,8 @@
 #include "desk/DeskService.h"
 #include "desk/Scene.h"
 
-#include "platform/Dispatch.h"
-#include "platform/Scheduler.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/dispatch/Scheduler.h"
 
 #include <algorithm>
 

@@ -19,7 +19,7 @@
 // The one seam between Corvane and the desktop it runs on. The free functions of platform/ax, platform/cg
 // and platform/workspace forward to the installed backend: the simulated desktop (platform/sim/Desktop.h)
 // in tests and the desk process, a desk client or a native backend elsewhere. Every method may be called
-// from any thread. Time, queues and threads go through the separate scheduler (platform/Scheduler.h).
+// from any thread. Time, queues and threads go through the separate scheduler (platform/dispatch/Scheduler.h).
 namespace platform {
 
 class Backend {

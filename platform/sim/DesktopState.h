@@ -4,7 +4,7 @@
 // runs with the desktop's lock held, never blocks, and leaves what must happen after the lock is released
 // (main-queue deliveries, delayed effects) in the outbox.
 
-#include "platform/RunLoop.h"
+#include "platform/dispatch/RunLoop.h"
 #include "platform/sim/Desktop.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Geometry.h"
+#include "core/model/Geometry.h"
 
 #include <cstdint>
 #include <string>

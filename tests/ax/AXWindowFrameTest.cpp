@@ -2,7 +2,7 @@
 #include "ax/AXWindow.h"
 #include "ax/QuietApps.h"
 
-#include "platform/Dispatch.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/VirtualScheduler.h"
 

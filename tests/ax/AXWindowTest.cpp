@@ -1,6 +1,6 @@
 #include "ax/AXWindow.h"
 
-#include "platform/Dispatch.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/sim/Desktop.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Backend.h"
-#include "platform/Dispatch.h"
+#include "platform/dispatch/Dispatch.h"
 
 #include <map>
 #include <memory>

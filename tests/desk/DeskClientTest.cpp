@@ -2,9 +2,9 @@
 // run loops, and the client as an application with its own windows.
 #include "DeskFixture.h"
 
-#include "platform/Dispatch.h"
-#include "platform/RunLoop.h"
-#include "platform/Thread.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/dispatch/RunLoop.h"
+#include "platform/dispatch/Thread.h"
 #include "platform/ax/Accessibility.h"
 #include "platform/cg/WindowList.h"
 #include "platform/workspace/Workspace.h"

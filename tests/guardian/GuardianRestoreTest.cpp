@@ -2,7 +2,7 @@
 
 #include "ax/AXWindow.h"
 #include "ax/Restore.h"
-#include "core/SavedState.h"
+#include "core/store/SavedState.h"
 #include "platform/sim/Desktop.h"
 #include "support/TempHome.h"
 

@@ -1,6 +1,6 @@
 // The simulated desktop's accessibility interface on virtual time: write latency and notifications, hung
 // and slow applications, malformed answers and the trust flag.
-#include "platform/Dispatch.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/ax/Accessibility.h"
 #include "platform/ax/Observer.h"
 #include "platform/cg/WindowList.h"

@@ -1,6 +1,6 @@
 // Input on the simulated desktop: event taps on a thread of their own (active ones may swallow), monitors,
 // and the window under the pointer.
-#include "platform/Dispatch.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/cg/EventTap.h"
 #include "platform/cg/WindowList.h"
 #include "platform/workspace/EventMonitor.h"

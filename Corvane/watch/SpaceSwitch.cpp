@@ -149,7 +149,7 @@ std::vector<DisplaySpaces> displaySpaces() {
 
 std::optional<std::string> pointerDisplayUUID() {
     const auto event = cg::createEvent();
-    const auto display = cg::displayAtPoint(event ? event->location : core::Point{});
+    const auto display = cg::displayAtPoint(event ? event->location : corvane::Point{});
     return display ? cg::displayUUID(*display) : std::nullopt;
 }
 

@@ -48,7 +48,7 @@ WindowWatch::Event WindowWatch::Event::application(Kind kind, std::int32_t pid) 
     return event;
 }
 
-WindowWatch::Event WindowWatch::Event::mouseDownAt(core::Point point) {
+WindowWatch::Event WindowWatch::Event::mouseDownAt(corvane::Point point) {
     Event event;
     event.kind = Kind::mouseDown;
     event.point = point;

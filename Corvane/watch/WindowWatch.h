@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/Geometry.h"
+#include "platform/base/Geometry.h"
 #include "platform/ax/Observer.h"
 #include "platform/workspace/EventMonitor.h"
 #include "platform/workspace/Notifications.h"
@@ -40,11 +40,11 @@ public:
         std::string name;                                // ax: the notification
         std::int32_t pid = 0;                            // ax and the application events
         std::optional<platform::ax::ElementRef> element; // ax: the element the notification is about
-        core::Point point;                               // mouseDown: the pointer, top-left coordinates
+        corvane::Point point;                               // mouseDown: the pointer, top-left coordinates
 
         static Event axNotification(std::string name, std::int32_t pid, platform::ax::ElementRef element);
         static Event application(Kind kind, std::int32_t pid);
-        static Event mouseDownAt(core::Point point);
+        static Event mouseDownAt(corvane::Point point);
         static Event plain(Kind kind);
         friend bool operator==(const Event&, const Event&) = default;
     };

@@ -177,7 +177,7 @@ TabGroup anchoredAt(const TabGroup& group, Point anchor) {
 
 json::Json encode(const TabGroup& group) {
     json::Json j = json::Json::object();
-    j["id"] = json::encode(group.id);
+    j["id"] = encode(group.id);
     j["tabs"] = json::encodeArray(group.tabs);
     j["active"] = group.active;
     j["anchor"] = json::encode(group.anchor);

@@ -57,7 +57,7 @@ std::string lowercasedASCII(std::string text) {
 
 json::Json encode(const Preset& preset) {
     json::Json out = json::Json::object();
-    out["id"] = json::encode(preset.id);
+    out["id"] = encode(preset.id);
     out["name"] = preset.name;
     out["group"] = encode(preset.group);
     return out;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/Geometry.h"
+#include "platform/base/Geometry.h"
 #include "core/store/SavedGroup.h"
 
 #include <cstdint>

@@ -13,8 +13,8 @@
 
 namespace platform::desk {
 
-using corvane::core::Point;
-using corvane::core::Rect;
+using corvane::Point;
+using corvane::Rect;
 
 namespace {
 

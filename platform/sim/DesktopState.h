@@ -13,9 +13,9 @@
 
 namespace platform::sim {
 
-using corvane::core::Point;
-using corvane::core::Rect;
-using corvane::core::Size;
+using corvane::Point;
+using corvane::Rect;
+using corvane::Size;
 
 // Height of a title bar: a mouse down there drags the window.
 inline constexpr double titleBarHeight = 28.0;

@@ -11,8 +11,8 @@
 
 #include <mutex>
 
-using corvane::core::Point;
-using corvane::core::Rect;
+using corvane::Point;
+using corvane::Rect;
 using namespace platform;
 using namespace platform::dispatch;
 using namespace std::chrono_literals;

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-using corvane::core::Point;
-using corvane::core::Rect;
+using corvane::Point;
+using corvane::Rect;
 using namespace platform;
 using namespace std::chrono_literals;
 

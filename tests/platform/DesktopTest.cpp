@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-using corvane::core::Point;
-using corvane::core::Rect;
-using corvane::core::Size;
+using corvane::Point;
+using corvane::Rect;
+using corvane::Size;
 using namespace platform;
 using namespace std::chrono_literals;
 

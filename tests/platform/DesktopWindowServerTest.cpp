@@ -14,8 +14,8 @@
 #include <atomic>
 #include <thread>
 
-using corvane::core::Point;
-using corvane::core::Rect;
+using corvane::Point;
+using corvane::Rect;
 using namespace platform;
 using namespace std::chrono_literals;
 

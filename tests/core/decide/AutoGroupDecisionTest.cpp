@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace corvane;
 using namespace corvane::core;
 
 namespace {

@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
+using namespace corvane;
 using namespace corvane::core;
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+using namespace corvane;
 using namespace corvane::core;
 
 namespace corvane::core {

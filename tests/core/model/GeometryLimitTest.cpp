@@ -4,6 +4,7 @@
 
 #include <limits>
 
+using namespace corvane;
 using namespace corvane::core;
 
 TEST(GeometryLimit, SaneAcceptsFiniteValuesUpToTheLimit) {

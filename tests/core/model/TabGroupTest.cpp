@@ -6,6 +6,7 @@
 
 #include <climits>
 
+using namespace corvane;
 using namespace corvane::core;
 using namespace corvane::core::samples;
 using json::Json;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using namespace corvane;
 using namespace corvane::core;
 using namespace corvane::test;
 using std::chrono::seconds;

@@ -9,6 +9,7 @@
 #include <limits>
 
 namespace fs = std::filesystem;
+using namespace corvane;
 using namespace corvane::core;
 using namespace corvane::test;
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
+using namespace corvane;
 using namespace corvane::core;
 using namespace corvane::test;
 using Date = SessionFile::Date;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
+using namespace corvane;
 using namespace corvane::core;
 using namespace corvane::test;
 

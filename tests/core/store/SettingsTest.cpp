@@ -6,6 +6,7 @@
 
 #include <limits>
 
+using namespace corvane;
 using namespace corvane::core;
 using json::Json;
 

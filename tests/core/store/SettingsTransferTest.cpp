@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace corvane;
 using namespace corvane::core;
 using json::Json;
 

@@ -4,6 +4,7 @@
 
 #include <set>
 
+using namespace corvane;
 using namespace corvane::core;
 
 namespace {

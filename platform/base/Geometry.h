@@ -2,7 +2,8 @@
 
 #include <ostream>
 
-namespace corvane::core {
+// The geometry vocabulary of every layer, from the platform up.
+namespace corvane {
 
 // Points in the window server's global coordinates: origin at the top-left of the main display, y down.
 struct Point {
@@ -67,4 +68,4 @@ std::ostream& operator<<(std::ostream& os, Point p);
 std::ostream& operator<<(std::ostream& os, Size s);
 std::ostream& operator<<(std::ostream& os, const Rect& r);
 
-} // namespace corvane::core
+} // namespace corvane

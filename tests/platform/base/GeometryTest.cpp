@@ -1,8 +1,8 @@
-#include "core/model/Geometry.h"
+#include "platform/base/Geometry.h"
 
 #include <gtest/gtest.h>
 
-using namespace corvane::core;
+using namespace corvane;
 
 TEST(Geometry, ApproxEqualAllowsOnePointPerComponent) {
     struct Case {

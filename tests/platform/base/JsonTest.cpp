@@ -1,8 +1,8 @@
-#include "core/common/Json.h"
+#include "platform/base/Json.h"
 
 #include <gtest/gtest.h>
 
-using namespace corvane::core;
+using namespace corvane;
 using json::Json;
 
 TEST(Json, GeometryForms) {
@@ -19,7 +19,7 @@ TEST(Json, IntegersAreStrict) {
         const char* text;
         bool ok;
     };
-    const Case cases[] = {{"5", true}, {"5.0", true}, {"5.5", false}, {"\"5\"", false},
+    const Case cases[] = {{"5", true},           {"5.0", true}, {"5.5", false}, {"\"5\"", false},
                           {"4294967296", false}, {"-1", false}, {"true", false}};
     for (const auto& c : cases) {
         if (c.ok) {
@@ -46,21 +46,4 @@ TEST(Json, RequiredAndOptionalMembers) {
     json::putOptional(out, "a", std::optional<double>{});
     json::putOptional(out, "b", std::optional<Size>{Size{1, 2}});
     EXPECT_EQ(out.dump(), R"({"z":1,"b":[1.0,2.0]})");
-}
-
-TEST(Json, UuidForm) {
-    const auto u = Uuid::random();
-    const std::string text = u.toString();
-    ASSERT_EQ(text.size(), 36u);
-    EXPECT_EQ(text[14], '4');
-    for (char c : text) {
-        EXPECT_FALSE(c >= 'a' && c <= 'z') << text;
-    }
-    EXPECT_EQ(json::decodeAs<Uuid>(Json("e621e1f8-c36c-495a-93fc-0c247a3e6e5f")).toString(),
-              "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
-    for (const char* bad : {"E621E1F8C36C495A93FC0C247A3E6E5F", "E621E1F8-C36C-495A-93FC-0C247A3E6E5", "",
-                            "G621E1F8-C36C-495A-93FC-0C247A3E6E5F"}) {
-        EXPECT_FALSE(Uuid::parse(bad)) << bad;
-    }
-    EXPECT_NE(Uuid::random(), Uuid::random());
 }

@@ -1,9 +1,9 @@
-#include "core/model/Geometry.h"
+#include "platform/base/Geometry.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace corvane::core {
+namespace corvane {
 
 double Rect::minX() const { return std::min(origin.x, origin.x + size.width); }
 double Rect::minY() const { return std::min(origin.y, origin.y + size.height); }
@@ -64,4 +64,4 @@ std::ostream& operator<<(std::ostream& os, Point p) { return os << "(" << p.x <<
 std::ostream& operator<<(std::ostream& os, Size s) { return os << "(" << s.width << " x " << s.height << ")"; }
 std::ostream& operator<<(std::ostream& os, const Rect& r) { return os << "[" << r.origin << " " << r.size << "]"; }
 
-} // namespace corvane::core
+} // namespace corvane

@@ -1,8 +1,8 @@
 #include "core/store/Paths.h"
 
+#include "platform/system/System.h"
+
 #include <cstdlib>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace corvane::core::paths {
 
@@ -11,10 +11,7 @@ std::filesystem::path home() {
         return h;
     }
     // No HOME: fall back to the account's home folder rather than the working directory.
-    if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) {
-        return pw->pw_dir;
-    }
-    return "/tmp";
+    return platform::system::accountHome().value_or("/tmp");
 }
 
 std::filesystem::path dataFolder() { return home() / "Library" / "Application Support" / "Corvane"; }

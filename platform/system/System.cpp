@@ -1,6 +1,7 @@
 #include "platform/system/System.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -161,6 +162,13 @@ std::optional<std::chrono::system_clock::time_point> bootTime() {
             return std::nullopt;
         }
         in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> accountHome() {
+    if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) {
+        return std::filesystem::path(pw->pw_dir);
     }
     return std::nullopt;
 }

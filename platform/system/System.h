@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-// Operating-system services outside the desktop: file locks, the process table and the boot time.
+// Operating-system services outside the desktop: file locks, the process table, the account and the boot
+// time.
 // (The system log is platform/system/SystemLog.h.)
 namespace platform::system {
 
@@ -58,6 +59,9 @@ std::optional<std::string> processName(int pid);
 bool isProcess(int pid, std::string_view name);
 // The identifiers of every process of that name, in ascending order.
 std::vector<int> processIDs(std::string_view name);
+
+// The home folder of the account this process runs as, from the user database; absent when it has none.
+std::optional<std::filesystem::path> accountHome();
 
 // The moment the system last started (whole seconds, as the kernel reports it); absent when unreadable.
 std::optional<std::chrono::system_clock::time_point> bootTime();

@@ -1,5 +1,6 @@
 #include "core/log/EventLog.h"
 
+#include "core/log/TimeStamp.h"
 #include "core/store/AppendHandle.h"
 #include "core/store/Paths.h"
 #include "core/text/Unicode.h"
@@ -7,8 +8,6 @@
 #include "platform/system/SystemLog.h"
 
 #include <unicode/locid.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -82,34 +81,6 @@ bool isDirectionControl(char32_t c) {
     return (c >= U'\u202A' && c <= U'\u202E') || (c >= U'\u2066' && c <= U'\u2069');
 }
 
-// The formatter is made once; the zone is set per call so a pinned zone and the user's zone both work.
-std::string timestamp(std::chrono::system_clock::time_point at, const std::optional<std::string>& zone) {
-    static std::once_flag once;
-    static std::unique_ptr<icu::SimpleDateFormat> formatter;
-    static std::mutex lock;
-    std::call_once(once, [] {
-        UErrorCode status = U_ZERO_ERROR;
-        auto made = std::make_unique<icu::SimpleDateFormat>(
-            icu::UnicodeString::fromUTF8(icu::StringPiece(linePattern.data(), int32_t(linePattern.size()))),
-            icu::Locale::getRoot(), status);
-        if (U_SUCCESS(status)) {
-            formatter = std::move(made);
-        }
-    });
-    if (!formatter) {
-        return "0000-00-00 00:00:00.000"; // ICU without its data: keep the line, lose the time
-    }
-    const auto millis = std::chrono::floor<std::chrono::milliseconds>(at.time_since_epoch()).count();
-    std::lock_guard guard(lock);
-    formatter->adoptTimeZone(zone ? icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(*zone))
-                                  : icu::TimeZone::createDefault());
-    icu::UnicodeString text;
-    formatter->format(static_cast<UDate>(millis), text);
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
-
 AppendHandle* cachedHandle(bool full) {
     State& s = state();
     if (s.handle) {
@@ -157,7 +128,7 @@ std::filesystem::path EventLog::olderFile(bool full) {
 
 void EventLog::write(std::string_view category, std::string_view message, bool full) {
     const std::string text = escaped(message);
-    std::string line = timestamp(platform::dispatch::wallNow(), state().timeZone);
+    std::string line = formatTime(platform::dispatch::wallNow(), linePattern, state().timeZone);
     line += ' ';
     line += category;
     line += ' ';

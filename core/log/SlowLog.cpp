@@ -3,6 +3,7 @@
 #include "core/store/AppendHandle.h"
 #include "core/log/DataSuffix.h"
 #include "core/log/EventLog.h"
+#include "core/log/TimeStamp.h"
 #include "core/store/Paths.h"
 
 #include <algorithm>
@@ -16,18 +17,7 @@ namespace corvane::core {
 namespace {
 
 // ISO 8601 internet time in UTC without fractional seconds, such as 2026-03-01T12:34:56Z.
-std::string internetTime(std::chrono::system_clock::time_point at) {
-    using namespace std::chrono;
-    const auto seconds = floor<std::chrono::seconds>(at);
-    const auto day = floor<days>(seconds);
-    const year_month_day date{day};
-    const hh_mm_ss time{seconds - day};
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(date.year()),
-                  unsigned(date.month()), unsigned(date.day()), int(time.hours().count()),
-                  int(time.minutes().count()), int(time.seconds().count()));
-    return text;
-}
+constexpr std::string_view internetTimePattern = "yyyy-MM-dd'T'HH:mm:ss'Z'";
 
 std::string wholeMs(double ms) {
     char text[64];
@@ -49,7 +39,7 @@ std::string SlowLog::line(std::chrono::system_clock::time_point at, double total
                           std::optional<double> waitMs, std::string_view from, std::string_view to,
                           std::int64_t tabs, std::int64_t relayouts, std::string_view steps) {
     const std::string wait = waitMs ? ", 키 뒤 대기 " + wholeMs(*waitMs) + "ms" : "";
-    return internetTime(at) + " 전환 " + wholeMs(totalMs) + "ms (단계 " + wholeMs(stepsMs) +
+    return formatTime(at, internetTimePattern, std::string(utcZone)) + " 전환 " + wholeMs(totalMs) + "ms (단계 " + wholeMs(stepsMs) +
            "ms, 다시 배치 " + std::to_string(relayouts) + "번" + wait + ") " + EventLog::escaped(from) +
            " → " + EventLog::escaped(to) + " 탭 " + std::to_string(tabs) + ": " + std::string(steps);
 }

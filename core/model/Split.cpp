@@ -3,13 +3,7 @@
 namespace corvane::core {
 
 json::Json encode(const Split& split) {
-    json::Json j = json::Json::object();
-    j["right"] = split.right;
-    j["size"] = json::encode(split.size);
-    json::putOptional(j, "ratio", split.ratio);
-    json::putOptional(j, "left", split.left);
-    json::putOptional(j, "rows", split.rows);
-    return j;
+    return encodeSplit(split);
 }
 
 void decode(const json::Json& j, Split& out) {

@@ -32,7 +32,18 @@ struct Split {
     friend bool operator==(const Split&, const Split&) = default;
 };
 
-// "right", "size", then "ratio", "left", "rows" when present.
+// The stored form of a split view, whether its panes are named by window number (Split) or by tab index
+// (SavedSplit): "right", "size", then "ratio", "left", "rows" when present.
+template <class AnySplit> json::Json encodeSplit(const AnySplit& split) {
+    json::Json j = json::Json::object();
+    j["right"] = split.right;
+    j["size"] = json::encode(split.size);
+    json::putOptional(j, "ratio", split.ratio);
+    json::putOptional(j, "left", split.left);
+    json::putOptional(j, "rows", split.rows);
+    return j;
+}
+
 json::Json encode(const Split& split);
 void decode(const json::Json& j, Split& out);
 

@@ -1,6 +1,7 @@
 #include "core/store/SavedGroup.h"
 
 #include "core/model/GeometryLimit.h"
+#include "core/model/Split.h"
 #include "core/text/TitleHash.h"
 
 #include <algorithm>
@@ -105,13 +106,7 @@ void decode(const json::Json& j, SavedTab& out) {
 }
 
 json::Json encode(const SavedSplit& split) {
-    json::Json out = json::Json::object();
-    out["right"] = split.right;
-    out["size"] = json::encode(split.size);
-    json::putOptional(out, "ratio", split.ratio);
-    json::putOptional(out, "left", split.left);
-    json::putOptional(out, "rows", split.rows);
-    return out;
+    return encodeSplit(split);
 }
 
 void decode(const json::Json& j, SavedSplit& out) {

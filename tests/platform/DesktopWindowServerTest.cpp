@@ -8,6 +8,7 @@
 #include "platform/cg/WindowList.h"
 #include "platform/workspace/Notifications.h"
 #include "support/DesktopFixture.h"
+#include "support/OnScreenNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ using corvane::Point;
 using corvane::Rect;
 using namespace platform;
 using namespace std::chrono_literals;
+using corvane::test::onScreenNumbers;
 
 namespace {
 
@@ -47,15 +49,6 @@ protected:
             e->setDoubleField(progressField, 0.000016 * direction);
             cg::postEvent(cg::TapLocation::session, *e);
         }
-    }
-
-    std::vector<std::uint32_t> onScreenNumbers() {
-        std::vector<std::uint32_t> numbers;
-        const auto list = cg::windowList(cg::listOnScreenOnly | cg::listExcludeDesktopElements, 0);
-        for (const auto& entry : *list) {
-            numbers.push_back(*entry.find(cg::windowNumberKey)->asUInt32());
-        }
-        return numbers;
     }
 };
 

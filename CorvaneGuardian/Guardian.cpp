@@ -4,11 +4,11 @@
 #include "CorvaneGuardian/GuardianLog.h"
 #include "ax/AXWindow.h"
 #include "ax/Restore.h"
-#include "core/SavedState.h"
-#include "platform/Dispatch.h"
-#include "platform/EventSource.h"
-#include "platform/Scheduler.h"
-#include "platform/System.h"
+#include "core/store/SavedState.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/dispatch/EventSource.h"
+#include "platform/dispatch/Scheduler.h"
+#include "platform/system/System.h"
 #include "platform/workspace/Workspace.h"
 
 #include <iostream>

@@ -1,15 +1,20 @@
 #include "CorvaneGuardian/GuardianLog.h"
 
-#include "core/AppendHandle.h"
-#include "core/EventLog.h"
-#include "core/SavedState.h"
-#include "platform/Dispatch.h"
-
+#include "core/store/AppendHandle.h"
+#include "core/log/EventLog.h"
+#include "core/log/TimeStamp.h"
+#include "core/store/SavedState.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/workspace/Workspace.h"
-#include <ctime>
+
 #include <iostream>
 
 namespace corvane::guardian {
+
+namespace {
+// UTC with the offset written out, such as 2026-06-16 08:55:12 +0000.
+constexpr std::string_view stampPattern = "yyyy-MM-dd HH:mm:ss '+0000'";
+} // namespace
 
 std::filesystem::path logURL() {
     return core::SavedState::directory() / "guardian.log";
@@ -24,13 +29,8 @@ void trimLogAtStart() {
 }
 
 std::string logLine(std::string_view text, std::chrono::system_clock::time_point now, int ownPid) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm utc{};
-    ::gmtime_r(&seconds, &utc);
-    char stamp[40];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S +0000", &utc);
-    return std::string(stamp) + " [guardian " + std::to_string(ownPid) + "] " +
-           core::EventLog::escaped(text) + "\n";
+    return core::formatTime(now, stampPattern, std::string(core::utcZone)) + " [guardian " +
+           std::to_string(ownPid) + "] " + core::EventLog::escaped(text) + "\n";
 }
 
 void guardianLog(std::string_view text) {

@@ -1,7 +1,7 @@
 #include "ax/AXWindow.h"
 
-#include "core/EventLog.h"
-#include "core/GeometryLimit.h"
+#include "core/log/EventLog.h"
+#include "core/model/GeometryLimit.h"
 #include "platform/workspace/Workspace.h"
 
 namespace corvane::ax {
@@ -127,17 +127,17 @@ bool AXWindow::hasFullScreenButton() const {
     return zoom ? readBool(*zoom, "AXEnabled").value_or(false) : false;
 }
 
-std::optional<core::Rect> AXWindow::frame() const {
-    core::Point position;
-    core::Size size;
+std::optional<corvane::Rect> AXWindow::frame() const {
+    corvane::Point position;
+    corvane::Size size;
     if (const auto read = pax::copyAttribute(element, "AXPosition"); read.ok()) {
         position = read.value.asPoint().value_or(position);
     }
     if (const auto read = pax::copyAttribute(element, "AXSize"); read.ok()) {
         size = read.value.asSize().value_or(size);
     }
-    const core::Rect rect{position, size};
-    return core::sane(rect) ? std::optional<core::Rect>(rect) : std::nullopt;
+    const corvane::Rect rect{position, size};
+    return core::sane(rect) ? std::optional<corvane::Rect>(rect) : std::nullopt;
 }
 
 void AXWindow::unminimize() const {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ax/ActivateMode.h"
-#include "core/Geometry.h"
+#include "platform/base/Geometry.h"
 #include "platform/ax/Accessibility.h"
 
 #include <cstdint>
@@ -42,19 +42,19 @@ struct AXWindow {
     std::string subrole() const;
     bool hasFullScreenButton() const;
     // Top-left coordinates; the zero rectangle when nothing is readable, no value when a reading is insane.
-    std::optional<core::Rect> frame() const;
+    std::optional<corvane::Rect> frame() const;
 
     void unminimize() const;
     bool close() const;
     bool raise(ActivateMode activate) const;
 
     // Frame writes, each with the application's enhanced interface held off (AXWindowFrame.cpp).
-    platform::ax::Error setSize(core::Size size) const;
-    platform::ax::Error setPosition(core::Point position) const;
+    platform::ax::Error setSize(corvane::Size size) const;
+    platform::ax::Error setPosition(corvane::Point position) const;
     // False only when the application does not answer.
-    bool setFrame(const core::Rect& frame) const;
+    bool setFrame(const corvane::Rect& frame) const;
     // setFrame's protocol, keeping the result code.
-    platform::ax::Error writeFrame(const core::Rect& frame) const;
+    platform::ax::Error writeFrame(const corvane::Rect& frame) const;
     // Switches the enhanced interface back on for every application this process holds it off for.
     static void unquiet();
 

@@ -1,7 +1,7 @@
 // Frame writes of AXWindow: each runs inside the quiet protocol of QuietApps.
 #include "ax/AXWindow.h"
 #include "ax/QuietApps.h"
-#include "core/WindowSnapshot.h"
+#include "core/windowserver/WindowServerView.h"
 
 #include <array>
 #include <cmath>
@@ -13,18 +13,18 @@ namespace pax = platform::ax;
 
 namespace {
 
-pax::Error writeSize(const pax::ElementRef& element, core::Size size) {
+pax::Error writeSize(const pax::ElementRef& element, corvane::Size size) {
     return pax::setAttribute(element, "AXSize", size);
 }
 
-pax::Error writePosition(const pax::ElementRef& element, core::Point position) {
+pax::Error writePosition(const pax::ElementRef& element, corvane::Point position) {
     return pax::setAttribute(element, "AXPosition", position);
 }
 
 // Shrinking writes the size first and growing the position first, so that the window never has to
 // stick out of its screen on the way; then one fix-up of each when the window did not take the frame.
-pax::Error applyFrame(const AXWindow& window, const core::Rect& target) {
-    core::Rect current = target;
+pax::Error applyFrame(const AXWindow& window, const corvane::Rect& target) {
+    corvane::Rect current = target;
     if (const auto info = core::windowInfo(window.id)) {
         current = info->rect;
     } else if (const auto frame = window.frame()) {
@@ -42,9 +42,9 @@ pax::Error applyFrame(const AXWindow& window, const core::Rect& target) {
     if (!after) {
         return pax::success;
     }
-    core::Point origin = after->origin;
-    if (std::abs(after->width() - target.width()) > core::frameTolerance ||
-        std::abs(after->height() - target.height()) > core::frameTolerance) {
+    corvane::Point origin = after->origin;
+    if (std::abs(after->width() - target.width()) > corvane::frameTolerance ||
+        std::abs(after->height() - target.height()) > corvane::frameTolerance) {
         writeSize(window.element, target.size);
         const auto again = window.frame();
         origin = again ? again->origin : target.origin;
@@ -57,19 +57,19 @@ pax::Error applyFrame(const AXWindow& window, const core::Rect& target) {
 
 } // namespace
 
-pax::Error AXWindow::setSize(core::Size size) const {
+pax::Error AXWindow::setSize(corvane::Size size) const {
     return quietly(pid, [&] { return writeSize(element, size); });
 }
 
-pax::Error AXWindow::setPosition(core::Point position) const {
+pax::Error AXWindow::setPosition(corvane::Point position) const {
     return quietly(pid, [&] { return writePosition(element, position); });
 }
 
-pax::Error AXWindow::writeFrame(const core::Rect& frame) const {
+pax::Error AXWindow::writeFrame(const corvane::Rect& frame) const {
     return quietly(pid, [&] { return applyFrame(*this, frame); });
 }
 
-bool AXWindow::setFrame(const core::Rect& frame) const {
+bool AXWindow::setFrame(const corvane::Rect& frame) const {
     return reached(writeFrame(frame));
 }
 

@@ -1,7 +1,7 @@
 #include "ax/QuietApps.h"
 
 #include "ax/AXWindow.h"
-#include "platform/Dispatch.h"
+#include "platform/dispatch/Dispatch.h"
 
 #include <map>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "ax/Restore.h"
 
-#include "core/ScreenPlacement.h"
+#include "core/model/ScreenPlacement.h"
 #include "platform/cg/Display.h"
 #include "platform/workspace/Screen.h"
 #include "platform/workspace/Workspace.h"
@@ -13,7 +13,7 @@ namespace corvane::ax {
 namespace {
 
 // Where a window that lies on no display goes, from the first area's top-left corner.
-constexpr core::Point offScreenInset{40, 30};
+constexpr corvane::Point offScreenInset{40, 30};
 
 std::string shortestDecimal(double value) {
     char buffer[64];
@@ -25,7 +25,7 @@ std::string shortestDecimal(double value) {
     return text;
 }
 
-double overlapArea(const core::Rect& a, const core::Rect& b) {
+double overlapArea(const corvane::Rect& a, const corvane::Rect& b) {
     if (!a.intersects(b)) {
         return 0;
     }
@@ -35,19 +35,19 @@ double overlapArea(const core::Rect& a, const core::Rect& b) {
 
 } // namespace
 
-std::string describeFrame(const core::Rect& rect) {
+std::string describeFrame(const corvane::Rect& rect) {
     return "(" + shortestDecimal(rect.x()) + ", " + shortestDecimal(rect.y()) + ", " +
            shortestDecimal(rect.width()) + ", " + shortestDecimal(rect.height()) + ")";
 }
 
-core::Rect onScreen(const core::Rect& rect) {
+corvane::Rect onScreen(const corvane::Rect& rect) {
     namespace cg = platform::cg;
-    std::vector<core::Rect> displays;
+    std::vector<corvane::Rect> displays;
     for (const auto display : cg::activeDisplays()) {
         displays.push_back(cg::displayBounds(display));
     }
     const double mainHeight = cg::displayBounds(cg::mainDisplay()).height();
-    std::vector<core::Rect> visible;
+    std::vector<corvane::Rect> visible;
     for (const auto& screen : platform::workspace::screens()) {
         const auto& v = screen.visibleFrame;
         visible.push_back({v.x(), mainHeight - v.maxY(), v.width(), v.height()});
@@ -59,7 +59,7 @@ core::Rect onScreen(const core::Rect& rect) {
     for (auto& area : areas) {
         area.size.height -= 1;
     }
-    core::Rect best = areas.front();
+    corvane::Rect best = areas.front();
     for (std::size_t i = 1; i < areas.size(); ++i) {
         if (overlapArea(areas[i], rect) > overlapArea(best, rect)) {
             best = areas[i];
@@ -111,7 +111,7 @@ core::SavedState restoreAll(const core::SavedState& state, const std::map<std::u
                 log.push_back("못 찾음 " + w);
                 kept.tabs.push_back(tab);
             } else {
-                const core::Rect target = onScreen(tab.original);
+                const corvane::Rect target = onScreen(tab.original);
                 if (!AXWindow::reached(handle->writeFrame(target))) {
                     skip.insert(tab.pid);
                     log.push_back("못 옮김(앱이 답하지 않음 · 권한 없음) " + w);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ax/AXWindow.h"
-#include "core/Geometry.h"
-#include "core/SavedState.h"
+#include "platform/base/Geometry.h"
+#include "core/store/SavedState.h"
 
 #include <cstdint>
 #include <map>
@@ -20,9 +20,9 @@ core::SavedState restoreAll(const core::SavedState& state, const std::map<std::u
                             std::set<std::int32_t> skip, std::vector<std::string>& log);
 
 // The frame moved and shrunk onto the usable area of the display it overlaps most (top-left coordinates).
-core::Rect onScreen(const core::Rect& rect);
+corvane::Rect onScreen(const corvane::Rect& rect);
 
 // "(x, y, width, height)", each number in its shortest exact decimal form with at least one decimal.
-std::string describeFrame(const core::Rect& rect);
+std::string describeFrame(const corvane::Rect& rect);
 
 } // namespace corvane::ax

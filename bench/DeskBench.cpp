@@ -2,7 +2,7 @@
 // on the desktop in process.
 #include "desk/DeskServer.h"
 #include "desk/DeskService.h"
-#include "platform/RealScheduler.h"
+#include "platform/dispatch/RealScheduler.h"
 #include "platform/desk/DeskClient.h"
 #include "platform/sim/Desktop.h"
 

@@ -1,5 +1,5 @@
-#include "platform/Dispatch.h"
-#include "platform/RealScheduler.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/dispatch/RealScheduler.h"
 #include "platform/sim/VirtualScheduler.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // The cost of one read of the window list with 500 windows (again while nothing changed, as a poller reads
 // it, and right after a change), and of one accessibility attribute read, on the simulated desktop.
 #include "platform/Backend.h"
-#include "platform/Scheduler.h"
+#include "platform/dispatch/Scheduler.h"
 #include "platform/ax/Accessibility.h"
 #include "platform/cg/WindowList.h"
 #include "platform/sim/Desktop.h"

@@ -8,23 +8,34 @@ function(corvane_warnings target)
     endif()
 endfunction()
 
-# corvane_module(NAME <target> [DIR <folder>] [DEPS ...]): a static library of every source in the folder.
+# corvane_module(NAME <target> [DIR <folder>] [SUBDIRS ...] [DEPS ...]): a static library of every source in
+# the folder and its sub-folders. With SUBDIRS, only the folder itself and the named sub-folders (with theirs)
+# count, for a folder whose other sub-folders build targets of their own.
 function(corvane_module)
-    cmake_parse_arguments(ARG "" "NAME;DIR" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "NAME;DIR" "SUBDIRS;DEPS" ${ARGN})
     if(NOT ARG_DIR)
         set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     endif()
-    file(GLOB _sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+    if(ARG_SUBDIRS)
+        file(GLOB _sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+        foreach(sub ${ARG_SUBDIRS})
+            file(GLOB_RECURSE _sub CONFIGURE_DEPENDS ${ARG_DIR}/${sub}/*.cpp)
+            list(APPEND _sources ${_sub})
+        endforeach()
+    else()
+        file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+    endif()
     add_library(${ARG_NAME} STATIC ${_sources})
     target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
     corvane_warnings(${ARG_NAME})
 endfunction()
 
-# corvane_test(NAME <exe> LIBS ...): one GoogleTest executable of every source in the calling folder.
+# corvane_test(NAME <exe> LIBS ...): one GoogleTest executable of every source in the calling folder and its
+# sub-folders.
 function(corvane_test)
     cmake_parse_arguments(ARG "" "NAME" "LIBS" ${ARGN})
-    file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(NOT _sources)
         return()
     endif()

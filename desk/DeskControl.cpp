@@ -3,8 +3,8 @@
 #include "desk/DeskService.h"
 #include "desk/Scene.h"
 
-#include "platform/Dispatch.h"
-#include "platform/Scheduler.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/dispatch/Scheduler.h"
 
 #include <algorithm>
 
@@ -97,7 +97,7 @@ Json DeskService::state() {
         for (const auto& s : screens) {
             if (s.number == id) {
                 display["visibleFrame"] = toJson(
-                    corvane::core::Rect{s.visibleFrame.origin.x,
+                    corvane::Rect{s.visibleFrame.origin.x,
                                         mainHeight - s.visibleFrame.origin.y - s.visibleFrame.size.height,
                                         s.visibleFrame.size.width, s.visibleFrame.size.height});
                 display["name"] = s.localizedName;

@@ -1,7 +1,7 @@
 #include "desk/DeskServer.h"
 
-#include "platform/SystemLog.h"
-#include "platform/Thread.h"
+#include "platform/system/SystemLog.h"
+#include "platform/dispatch/Thread.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,8 +1,8 @@
 #include "desk/DeskService.h"
 
-#include "platform/Dispatch.h"
-#include "platform/RunLoop.h"
-#include "platform/Thread.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/dispatch/RunLoop.h"
+#include "platform/dispatch/Thread.h"
 
 #include <algorithm>
 #include <future>

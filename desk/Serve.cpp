@@ -4,8 +4,8 @@
 #include "desk/DeskServer.h"
 #include "desk/Scene.h"
 
-#include "platform/Dispatch.h"
-#include "platform/RealScheduler.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/dispatch/RealScheduler.h"
 
 #include <unistd.h>
 

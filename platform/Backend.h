@@ -19,7 +19,7 @@
 // The one seam between Corvane and the desktop it runs on. The free functions of platform/ax, platform/cg
 // and platform/workspace forward to the installed backend: the simulated desktop (platform/sim/Desktop.h)
 // in tests and the desk process, a desk client or a native backend elsewhere. Every method may be called
-// from any thread. Time, queues and threads go through the separate scheduler (platform/Scheduler.h).
+// from any thread. Time, queues and threads go through the separate scheduler (platform/dispatch/Scheduler.h).
 namespace platform {
 
 class Backend {
@@ -44,20 +44,20 @@ public:
     virtual std::optional<cf::Array> cgDescribeWindows(const std::vector<cg::WindowNumber>& numbers) = 0;
     virtual std::vector<cg::DisplayId> cgActiveDisplays() = 0;
     virtual cg::DisplayId cgMainDisplay() = 0;
-    virtual corvane::core::Rect cgDisplayBounds(cg::DisplayId display) = 0;
+    virtual corvane::Rect cgDisplayBounds(cg::DisplayId display) = 0;
     virtual std::optional<std::string> cgDisplayUUID(cg::DisplayId display) = 0;
-    virtual std::optional<cg::DisplayId> cgDisplayAtPoint(corvane::core::Point point) = 0;
+    virtual std::optional<cg::DisplayId> cgDisplayAtPoint(corvane::Point point) = 0;
     virtual std::optional<cg::PrivateFunction> cgLookupPrivateFunction(std::string_view name) = 0;
     virtual std::optional<cg::Event> cgCreateEvent() = 0;
     virtual void cgPostEvent(cg::TapLocation location, const cg::Event& event) = 0;
-    virtual corvane::core::Point cgPointerLocation() = 0;
+    virtual corvane::Point cgPointerLocation() = 0;
     virtual std::uint32_t cgPressedMouseButtons() = 0;
     virtual std::shared_ptr<cg::EventTap> cgCreateEventTap(cg::TapLocation location,
                                                            cg::TapPlacement placement, cg::TapOptions options,
                                                            cg::EventMask mask, cg::TapCallback callback) = 0;
 
     // This application's own windows (platform/cg/OwnWindows.h).
-    virtual cg::WindowNumber cgCreateWindow(cg::WindowLevel level, const corvane::core::Rect& frame) = 0;
+    virtual cg::WindowNumber cgCreateWindow(cg::WindowLevel level, const corvane::Rect& frame) = 0;
     virtual void cgDestroyWindow(cg::WindowNumber window) = 0;
     virtual void cgOrderWindow(cg::WindowNumber window, cg::WindowOrder order,
                                cg::WindowNumber relativeTo) = 0;
@@ -65,9 +65,9 @@ public:
     virtual void cgOrderOut(cg::WindowNumber window) = 0;
     virtual void cgSetWindowLevel(cg::WindowNumber window, cg::WindowLevel level) = 0;
     virtual void cgSetWindowAlpha(cg::WindowNumber window, double alpha) = 0;
-    virtual void cgSetWindowFrame(cg::WindowNumber window, const corvane::core::Rect& frame) = 0;
-    virtual std::optional<corvane::core::Rect> cgWindowFrame(cg::WindowNumber window) = 0;
-    virtual bool cgMoveWindow(cg::WindowNumber window, corvane::core::Point topLeft) = 0;
+    virtual void cgSetWindowFrame(cg::WindowNumber window, const corvane::Rect& frame) = 0;
+    virtual std::optional<corvane::Rect> cgWindowFrame(cg::WindowNumber window) = 0;
+    virtual bool cgMoveWindow(cg::WindowNumber window, corvane::Point topLeft) = 0;
 
     // Workspace (platform/workspace).
     virtual std::vector<workspace::RunningApplication> wsRunningApplications() = 0;

@@ -16,9 +16,9 @@ void PrintTo(const ElementRef& element, std::ostream* os) {
 
 namespace platform::cf {
 
-using corvane::core::Point;
-using corvane::core::Rect;
-using corvane::core::Size;
+using corvane::Point;
+using corvane::Rect;
+using corvane::Size;
 
 std::string_view toString(Type type) {
     switch (type) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Geometry.h"
+#include "platform/base/Geometry.h"
 #include "platform/ax/Element.h"
 
 #include <concepts>
@@ -41,9 +41,9 @@ public:
     Value(Array a);
     Value(Dictionary d);
     Value(ax::ElementRef e) : data_(e) {}
-    Value(corvane::core::Point p) : data_(p) {}
-    Value(corvane::core::Size s) : data_(s) {}
-    Value(corvane::core::Rect r) : data_(r) {}
+    Value(corvane::Point p) : data_(p) {}
+    Value(corvane::Size s) : data_(s) {}
+    Value(corvane::Rect r) : data_(r) {}
 
     Type type() const;
     bool isNull() const { return type() == Type::null; }
@@ -62,9 +62,9 @@ public:
     const Array* asArray() const;
     const Dictionary* asDictionary() const;
     std::optional<ax::ElementRef> asElement() const;
-    std::optional<corvane::core::Point> asPoint() const;
-    std::optional<corvane::core::Size> asSize() const;
-    std::optional<corvane::core::Rect> asRect() const;
+    std::optional<corvane::Point> asPoint() const;
+    std::optional<corvane::Size> asSize() const;
+    std::optional<corvane::Rect> asRect() const;
 
     // The value under `key`, or nullptr when this is not a dictionary or has no such key.
     const Value* find(std::string_view key) const;
@@ -74,15 +74,15 @@ public:
 private:
     // Containers are shared and immutable, so copying a window list is cheap.
     std::variant<std::monostate, bool, std::int64_t, double, std::string, std::shared_ptr<const Array>,
-                 std::shared_ptr<const Dictionary>, ax::ElementRef, corvane::core::Point, corvane::core::Size,
-                 corvane::core::Rect>
+                 std::shared_ptr<const Dictionary>, ax::ElementRef, corvane::Point, corvane::Size,
+                 corvane::Rect>
         data_;
 };
 
 // The dictionary form of a rectangle ("X", "Y", "Width", "Height"), as window bounds are given.
-Value dictionaryFromRect(const corvane::core::Rect& rect);
+Value dictionaryFromRect(const corvane::Rect& rect);
 // The rectangle of such a dictionary; empty unless it is a dictionary with all four keys as numbers.
-std::optional<corvane::core::Rect> rectFromDictionary(const Value& value);
+std::optional<corvane::Rect> rectFromDictionary(const Value& value);
 
 // A short readable form for test failure messages (GoogleTest prints values through PrintTo).
 std::string describe(const Value& value);

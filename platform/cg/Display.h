@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Geometry.h"
+#include "platform/base/Geometry.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,10 +16,10 @@ using DisplayId = std::uint32_t;
 std::vector<DisplayId> activeDisplays();
 DisplayId mainDisplay();
 // The display's bounds; the zero rectangle for an unknown display.
-corvane::core::Rect displayBounds(DisplayId display);
+corvane::Rect displayBounds(DisplayId display);
 // The display's UUID in its upper-case string form.
 std::optional<std::string> displayUUID(DisplayId display);
 // The display containing the point, if any.
-std::optional<DisplayId> displayAtPoint(corvane::core::Point point);
+std::optional<DisplayId> displayAtPoint(corvane::Point point);
 
 } // namespace platform::cg

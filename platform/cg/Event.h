@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Geometry.h"
+#include "platform/base/Geometry.h"
 
 #include <cstdint>
 #include <map>
@@ -54,7 +54,7 @@ inline constexpr std::uint32_t rightButtonBit = 2;
 
 struct Event {
     EventType type = nullEvent;
-    corvane::core::Point location; // the pointer, in global top-left coordinates
+    corvane::Point location; // the pointer, in global top-left coordinates
     EventFlags flags = 0;
     std::uint64_t timestamp = 0; // uptime nanoseconds
     std::map<EventField, std::int64_t> integerFields;
@@ -86,7 +86,7 @@ enum class TapLocation { hid, session, annotatedSession };
 void postEvent(TapLocation location, const Event& event);
 
 // The pointer's current location, and the mouse buttons held down now (leftButtonBit, rightButtonBit).
-corvane::core::Point pointerLocation();
+corvane::Point pointerLocation();
 std::uint32_t pressedMouseButtons();
 
 } // namespace platform::cg

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Geometry.h"
+#include "platform/base/Geometry.h"
 #include "platform/cg/WindowList.h"
 
 #include <cstdint>
@@ -17,7 +17,7 @@ inline constexpr WindowLevel floatingWindowLevel = 3;
 inline constexpr WindowLevel statusWindowLevel = 25;
 inline constexpr WindowLevel popUpMenuWindowLevel = 101;
 
-WindowNumber createWindow(WindowLevel level, const corvane::core::Rect& frame);
+WindowNumber createWindow(WindowLevel level, const corvane::Rect& frame);
 void destroyWindow(WindowNumber window);
 
 enum class WindowOrder { above, below };
@@ -30,10 +30,10 @@ void orderOut(WindowNumber window);
 
 void setWindowLevel(WindowNumber window, WindowLevel level);
 void setWindowAlpha(WindowNumber window, double alpha);
-void setWindowFrame(WindowNumber window, const corvane::core::Rect& frame);
-std::optional<corvane::core::Rect> windowFrame(WindowNumber window);
+void setWindowFrame(WindowNumber window, const corvane::Rect& frame);
+std::optional<corvane::Rect> windowFrame(WindowNumber window);
 // Moves the window's top-left corner; callable from any thread, takes effect at once. False for a window
 // that is not this application's.
-bool moveWindow(WindowNumber window, corvane::core::Point topLeft);
+bool moveWindow(WindowNumber window, corvane::Point topLeft);
 
 } // namespace platform::cg

@@ -25,7 +25,7 @@ using CopyManagedDisplaySpacesFunction = std::function<std::optional<cf::Value>(
 using CopySpacesForWindowsFunction =
     std::function<std::optional<cf::Value>(ConnectionId, std::int32_t selector, const cf::Value& windows)>;
 // "…MoveWindow": moves a window of this process by number, from any thread; 0 on success.
-using MoveWindowFunction = std::function<std::int32_t(ConnectionId, WindowNumber, corvane::core::Point)>;
+using MoveWindowFunction = std::function<std::int32_t(ConnectionId, WindowNumber, corvane::Point)>;
 
 using PrivateFunction = std::variant<MainConnectionIDFunction, CopyManagedDisplaySpacesFunction,
                                      CopySpacesForWindowsFunction, MoveWindowFunction>;

@@ -3,8 +3,8 @@
 
 namespace platform::cg {
 
-using corvane::core::Point;
-using corvane::core::Rect;
+using corvane::Point;
+using corvane::Rect;
 
 std::optional<cf::Array> windowList(ListOptions options, WindowNumber relativeTo) {
     return backend().cgWindowList(options, relativeTo);

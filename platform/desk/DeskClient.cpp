@@ -1,10 +1,10 @@
 #include "platform/desk/DeskClient.h"
 
-#include "platform/Dispatch.h"
-#include "platform/RealScheduler.h"
-#include "platform/RunLoop.h"
-#include "platform/SystemLog.h"
-#include "platform/Thread.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/dispatch/RealScheduler.h"
+#include "platform/dispatch/RunLoop.h"
+#include "platform/system/SystemLog.h"
+#include "platform/dispatch/Thread.h"
 
 #include <unistd.h>
 
@@ -13,8 +13,8 @@
 
 namespace platform::desk {
 
-using corvane::core::Point;
-using corvane::core::Rect;
+using corvane::Point;
+using corvane::Rect;
 
 namespace {
 

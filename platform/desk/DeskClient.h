@@ -69,28 +69,28 @@ public:
     std::optional<cf::Array> cgDescribeWindows(const std::vector<cg::WindowNumber>& numbers) override;
     std::vector<cg::DisplayId> cgActiveDisplays() override;
     cg::DisplayId cgMainDisplay() override;
-    corvane::core::Rect cgDisplayBounds(cg::DisplayId display) override;
+    corvane::Rect cgDisplayBounds(cg::DisplayId display) override;
     std::optional<std::string> cgDisplayUUID(cg::DisplayId display) override;
-    std::optional<cg::DisplayId> cgDisplayAtPoint(corvane::core::Point point) override;
+    std::optional<cg::DisplayId> cgDisplayAtPoint(corvane::Point point) override;
     std::optional<cg::PrivateFunction> cgLookupPrivateFunction(std::string_view name) override;
     std::optional<cg::Event> cgCreateEvent() override;
     void cgPostEvent(cg::TapLocation location, const cg::Event& event) override;
-    corvane::core::Point cgPointerLocation() override;
+    corvane::Point cgPointerLocation() override;
     std::uint32_t cgPressedMouseButtons() override;
     std::shared_ptr<cg::EventTap> cgCreateEventTap(cg::TapLocation location, cg::TapPlacement placement,
                                                    cg::TapOptions options, cg::EventMask mask,
                                                    cg::TapCallback callback) override;
 
-    cg::WindowNumber cgCreateWindow(cg::WindowLevel level, const corvane::core::Rect& frame) override;
+    cg::WindowNumber cgCreateWindow(cg::WindowLevel level, const corvane::Rect& frame) override;
     void cgDestroyWindow(cg::WindowNumber window) override;
     void cgOrderWindow(cg::WindowNumber window, cg::WindowOrder order, cg::WindowNumber relativeTo) override;
     void cgOrderFrontRegardless(cg::WindowNumber window) override;
     void cgOrderOut(cg::WindowNumber window) override;
     void cgSetWindowLevel(cg::WindowNumber window, cg::WindowLevel level) override;
     void cgSetWindowAlpha(cg::WindowNumber window, double alpha) override;
-    void cgSetWindowFrame(cg::WindowNumber window, const corvane::core::Rect& frame) override;
-    std::optional<corvane::core::Rect> cgWindowFrame(cg::WindowNumber window) override;
-    bool cgMoveWindow(cg::WindowNumber window, corvane::core::Point topLeft) override;
+    void cgSetWindowFrame(cg::WindowNumber window, const corvane::Rect& frame) override;
+    std::optional<corvane::Rect> cgWindowFrame(cg::WindowNumber window) override;
+    bool cgMoveWindow(cg::WindowNumber window, corvane::Point topLeft) override;
 
     std::vector<workspace::RunningApplication> wsRunningApplications() override;
     workspace::RunningApplication wsCurrentApplication() override;

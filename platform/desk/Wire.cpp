@@ -4,9 +4,9 @@
 
 namespace platform::desk {
 
-using corvane::core::Point;
-using corvane::core::Rect;
-using corvane::core::Size;
+using corvane::Point;
+using corvane::Rect;
+using corvane::Size;
 
 const Json& member(const Json& j, std::string_view key) {
     if (!j.is_object()) {

@@ -27,13 +27,13 @@ Json toJson(const ax::ElementRef& element);
 ax::ElementRef elementFromJson(const Json& j);
 
 // Rectangles, points and sizes as objects ({"x", "y", "width", "height"}), readable from the shell.
-Json toJson(const corvane::core::Rect& rect);
-Json toJson(corvane::core::Point point);
-Json toJson(corvane::core::Size size);
+Json toJson(const corvane::Rect& rect);
+Json toJson(corvane::Point point);
+Json toJson(corvane::Size size);
 // Also accepts [x, y, w, h] / [x, y] / [w, h].
-corvane::core::Rect rectFromJson(const Json& j);
-corvane::core::Point pointFromJson(const Json& j);
-corvane::core::Size sizeFromJson(const Json& j);
+corvane::Rect rectFromJson(const Json& j);
+corvane::Point pointFromJson(const Json& j);
+corvane::Size sizeFromJson(const Json& j);
 
 Json toJson(const cg::Event& event);
 cg::Event eventFromJson(const Json& j);

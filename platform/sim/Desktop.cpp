@@ -1,7 +1,7 @@
 #include "platform/sim/Desktop.h"
 
-#include "platform/Dispatch.h"
-#include "platform/Scheduler.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/dispatch/Scheduler.h"
 #include "platform/sim/DesktopState.h"
 #include "platform/sim/VirtualScheduler.h"
 

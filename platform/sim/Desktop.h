@@ -22,8 +22,8 @@ using Nanos = std::chrono::nanoseconds;
 using SpaceId = std::uint64_t;
 
 struct DisplaySpec {
-    corvane::core::Rect frame;                       // global top-left coordinates
-    std::optional<corvane::core::Rect> visibleFrame; // default: frame less a 25-point menu bar
+    corvane::Rect frame;                       // global top-left coordinates
+    std::optional<corvane::Rect> visibleFrame; // default: frame less a 25-point menu bar
     double scale = 2.0;
     std::string name = "Built-in Display";
     std::optional<std::string> uuid; // default: made from the display id
@@ -45,21 +45,21 @@ struct LateAttributes {
     Nanos after{0};
     std::optional<std::string> title;
     std::optional<std::string> subrole;
-    std::optional<corvane::core::Size> size;
+    std::optional<corvane::Size> size;
 };
 
 struct WindowSpec {
     std::optional<cg::WindowNumber> number; // default: the next free number
-    corvane::core::Rect frame{100, 100, 800, 600};
+    corvane::Rect frame{100, 100, 800, 600};
     std::string title;
     std::string subrole = "AXStandardWindow";
     int layer = 0;
     double alpha = 1.0;
-    std::optional<corvane::core::Size> minSize;
-    std::optional<corvane::core::Size> maxSize;
+    std::optional<corvane::Size> minSize;
+    std::optional<corvane::Size> maxSize;
     bool resizable = true;
     // Sizes snap down to multiples of the step (terminal-like windows).
-    std::optional<corvane::core::Size> sizeStep;
+    std::optional<corvane::Size> sizeStep;
     bool closeButton = true;
     bool fullScreenButton = true;
     bool zoomButton = true;
@@ -74,8 +74,8 @@ struct WindowSpec {
 struct WindowState {
     cg::WindowNumber number = 0;
     Pid pid = 0;
-    corvane::core::Rect frame;   // as the window server shows it
-    corvane::core::Rect axFrame; // as the application reports it (ahead of `frame` while a write lands)
+    corvane::Rect frame;   // as the window server shows it
+    corvane::Rect axFrame; // as the application reports it (ahead of `frame` while a write lands)
     std::string title;
     std::string subrole;
     int layer = 0;
@@ -135,8 +135,8 @@ public:
     // Displays and Spaces. The first display is the main one.
     cg::DisplayId addDisplay(DisplaySpec spec);
     void removeDisplay(cg::DisplayId display);
-    void setDisplayFrame(cg::DisplayId display, corvane::core::Rect frame,
-                         std::optional<corvane::core::Rect> visible);
+    void setDisplayFrame(cg::DisplayId display, corvane::Rect frame,
+                         std::optional<corvane::Rect> visible);
     SpaceId addSpace(cg::DisplayId display);
     std::vector<SpaceId> spaces(cg::DisplayId display) const;
     std::optional<SpaceId> currentSpace(cg::DisplayId display) const;
@@ -179,7 +179,7 @@ public:
     // The window's accessibility element; for a window that is gone, an element that answers invalidElement.
     ax::ElementRef windowElement(cg::WindowNumber number) const;
     // The application moves or resizes its window itself (shows at once, posts moved/resized).
-    void setFrameByApp(cg::WindowNumber number, corvane::core::Rect frame);
+    void setFrameByApp(cg::WindowNumber number, corvane::Rect frame);
     void setTitle(cg::WindowNumber number, std::string title);
     void setSubrole(cg::WindowNumber number, std::string subrole);
     void raiseByApp(cg::WindowNumber number);
@@ -192,7 +192,7 @@ public:
     void moveToSpace(cg::WindowNumber number, SpaceId space);
     // A window of another process of the desktop that behaves like this process's own windows (ordered out
     // at first, ordered, moved and resized by number): a desk client's own windows.
-    cg::WindowNumber createWindowFor(Pid owner, cg::WindowLevel level, const corvane::core::Rect& frame);
+    cg::WindowNumber createWindowFor(Pid owner, cg::WindowLevel level, const corvane::Rect& frame);
     // Front to back, every window the desktop has (on screen or not).
     std::vector<cg::WindowNumber> windowOrder() const;
 
@@ -209,10 +209,10 @@ public:
                               std::optional<std::pair<ax::Error, std::uint32_t>> answer);
 
     // Input, routed to event taps (active taps may swallow), monitors and the window under the pointer.
-    void mouseMove(corvane::core::Point to);
-    void mouseDown(corvane::core::Point at);
-    void mouseDrag(corvane::core::Point to);
-    void mouseUp(corvane::core::Point at);
+    void mouseMove(corvane::Point to);
+    void mouseDown(corvane::Point at);
+    void mouseDrag(corvane::Point to);
+    void mouseUp(corvane::Point at);
     void setFlags(cg::EventFlags flags);
     void keyDown(std::int64_t keyCode, bool autorepeat = false);
     void keyUp(std::int64_t keyCode);
@@ -249,28 +249,28 @@ public:
     std::optional<cf::Array> cgDescribeWindows(const std::vector<cg::WindowNumber>& numbers) override;
     std::vector<cg::DisplayId> cgActiveDisplays() override;
     cg::DisplayId cgMainDisplay() override;
-    corvane::core::Rect cgDisplayBounds(cg::DisplayId display) override;
+    corvane::Rect cgDisplayBounds(cg::DisplayId display) override;
     std::optional<std::string> cgDisplayUUID(cg::DisplayId display) override;
-    std::optional<cg::DisplayId> cgDisplayAtPoint(corvane::core::Point point) override;
+    std::optional<cg::DisplayId> cgDisplayAtPoint(corvane::Point point) override;
     std::optional<cg::PrivateFunction> cgLookupPrivateFunction(std::string_view name) override;
     std::optional<cg::Event> cgCreateEvent() override;
     void cgPostEvent(cg::TapLocation location, const cg::Event& event) override;
-    corvane::core::Point cgPointerLocation() override;
+    corvane::Point cgPointerLocation() override;
     std::uint32_t cgPressedMouseButtons() override;
     std::shared_ptr<cg::EventTap> cgCreateEventTap(cg::TapLocation location, cg::TapPlacement placement,
                                                    cg::TapOptions options, cg::EventMask mask,
                                                    cg::TapCallback callback) override;
 
-    cg::WindowNumber cgCreateWindow(cg::WindowLevel level, const corvane::core::Rect& frame) override;
+    cg::WindowNumber cgCreateWindow(cg::WindowLevel level, const corvane::Rect& frame) override;
     void cgDestroyWindow(cg::WindowNumber window) override;
     void cgOrderWindow(cg::WindowNumber window, cg::WindowOrder order, cg::WindowNumber relativeTo) override;
     void cgOrderFrontRegardless(cg::WindowNumber window) override;
     void cgOrderOut(cg::WindowNumber window) override;
     void cgSetWindowLevel(cg::WindowNumber window, cg::WindowLevel level) override;
     void cgSetWindowAlpha(cg::WindowNumber window, double alpha) override;
-    void cgSetWindowFrame(cg::WindowNumber window, const corvane::core::Rect& frame) override;
-    std::optional<corvane::core::Rect> cgWindowFrame(cg::WindowNumber window) override;
-    bool cgMoveWindow(cg::WindowNumber window, corvane::core::Point topLeft) override;
+    void cgSetWindowFrame(cg::WindowNumber window, const corvane::Rect& frame) override;
+    std::optional<corvane::Rect> cgWindowFrame(cg::WindowNumber window) override;
+    bool cgMoveWindow(cg::WindowNumber window, corvane::Point topLeft) override;
 
     std::vector<workspace::RunningApplication> wsRunningApplications() override;
     workspace::RunningApplication wsCurrentApplication() override;

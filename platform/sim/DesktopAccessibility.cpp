@@ -1,5 +1,5 @@
 // The accessibility interface of the simulated desktop.
-#include "platform/Dispatch.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/DesktopState.h"
 

@@ -1,6 +1,6 @@
 #include "platform/sim/DesktopState.h"
 
-#include "platform/Scheduler.h"
+#include "platform/dispatch/Scheduler.h"
 
 #include <algorithm>
 #include <cmath>

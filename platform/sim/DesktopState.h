@@ -4,7 +4,7 @@
 // runs with the desktop's lock held, never blocks, and leaves what must happen after the lock is released
 // (main-queue deliveries, delayed effects) in the outbox.
 
-#include "platform/RunLoop.h"
+#include "platform/dispatch/RunLoop.h"
 #include "platform/sim/Desktop.h"
 
 #include <atomic>
@@ -13,9 +13,9 @@
 
 namespace platform::sim {
 
-using corvane::core::Point;
-using corvane::core::Rect;
-using corvane::core::Size;
+using corvane::Point;
+using corvane::Rect;
+using corvane::Size;
 
 // Height of a title bar: a mouse down there drags the window.
 inline constexpr double titleBarHeight = 28.0;

@@ -1,6 +1,6 @@
 // The window server of the simulated desktop: window list, displays, private functions, posted events,
 // event taps and this process's own windows.
-#include "platform/RunLoop.h"
+#include "platform/dispatch/RunLoop.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/DesktopState.h"
 

@@ -1,6 +1,6 @@
 // The workspace of the simulated desktop: running applications, launching, notifications, monitors,
 // screens and system facts.
-#include "platform/Dispatch.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/DesktopState.h"
 

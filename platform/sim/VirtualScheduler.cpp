@@ -1,6 +1,6 @@
 #include "platform/sim/VirtualScheduler.h"
 
-#include "platform/RunLoop.h"
+#include "platform/dispatch/RunLoop.h"
 
 #include <limits>
 

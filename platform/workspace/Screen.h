@@ -1,18 +1,18 @@
 #pragma once
 
-#include "core/Geometry.h"
+#include "platform/base/Geometry.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 // Screens in the application framework's form: bottom-left origin (y up) from the bottom-left corner of
-// the main screen; convert with corvane::core::flipped and the main screen's height.
+// the main screen; convert with corvane::flipped and the main screen's height.
 namespace platform::workspace {
 
 struct Screen {
-    corvane::core::Rect frame;
-    corvane::core::Rect visibleFrame; // without the menu bar and the Dock
+    corvane::Rect frame;
+    corvane::Rect visibleFrame; // without the menu bar and the Dock
     std::uint32_t number = 0;         // the display id
     std::string localizedName;
     double backingScaleFactor = 1.0;

@@ -2,7 +2,7 @@
 #include "ax/AXWindow.h"
 #include "ax/QuietApps.h"
 
-#include "platform/Dispatch.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/VirtualScheduler.h"
 
@@ -106,7 +106,7 @@ TEST_F(FrameWrites, WithoutEnhancedInterfaceWritesDirectly) {
         EXPECT_EQ(enhancedWrites(plain), std::vector<bool>{}) << c.name;
         EXPECT_EQ(quietEntry(plain), std::nullopt) << c.name;
         EXPECT_EQ(desk->virtualScheduler()->pendingEntries(), 0u) << c.name << ": no release is scheduled";
-        EXPECT_EQ(desk->window(other).frame.size, (core::Size{500, 400})) << c.name;
+        EXPECT_EQ(desk->window(other).frame.size, (corvane::Size{500, 400})) << c.name;
     }
 }
 
@@ -131,7 +131,7 @@ TEST_F(FrameWrites, BurstSwitchesOffOnceAndOnOneSecondAfterTheLastWrite) {
     EXPECT_EQ(desk->enhancedUserInterface(editor), true);
     EXPECT_EQ(quietEntry(editor), std::nullopt);
     EXPECT_EQ(enhancedWrites(editor), (std::vector<bool>{false, true}));
-    EXPECT_EQ(desk->window(win).frame, (core::Rect{50, 60, 700, 500}));
+    EXPECT_EQ(desk->window(win).frame, (corvane::Rect{50, 60, 700, 500}));
 }
 
 TEST_F(FrameWrites, OverlappingWritesReleaseAfterBothLeft) {
@@ -170,7 +170,7 @@ TEST_F(FrameWrites, ReleaseWaitsForAWriteStillRunning) {
 
 TEST_F(FrameWrites, WriteOrderFollowsShrinkingOrGrowing) {
     struct Case {
-        core::Rect target;
+        corvane::Rect target;
         Strings order;
     };
     const Case cases[] = {
@@ -199,7 +199,7 @@ TEST_F(FrameWrites, FixUpWritesOnlyBeyondOnePoint) {
     };
     for (const auto& c : cases) {
         const auto n =
-            desk->addWindow(plain, {.frame = {0, 100, 800, 600}, .maxSize = core::Size{c.maxWidth, 2000}});
+            desk->addWindow(plain, {.frame = {0, 100, 800, 600}, .maxSize = corvane::Size{c.maxWidth, 2000}});
         recorder->clear();
         EXPECT_TRUE(handle(n).setFrame({0, 100, 400, 300}));
         EXPECT_EQ(frameWrites(n), c.order) << c.name;
@@ -208,7 +208,7 @@ TEST_F(FrameWrites, FixUpWritesOnlyBeyondOnePoint) {
 
 TEST_F(FrameWrites, OriginHalfAPointOffGetsOneMorePositionWrite) {
     const auto w = handle(other);
-    desk->overrideAttribute(w.element, "AXPosition", pax::Result{pax::success, core::Point{10.5, 20}});
+    desk->overrideAttribute(w.element, "AXPosition", pax::Result{pax::success, corvane::Point{10.5, 20}});
     EXPECT_TRUE(w.setFrame({10, 20, 800, 600}));
     EXPECT_EQ(frameWrites(other), (Strings{"size", "position", "position"}));
 }

@@ -1,6 +1,6 @@
 #include "ax/AXWindow.h"
 
-#include "platform/Dispatch.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/sim/Desktop.h"
 
 #include <gtest/gtest.h>
@@ -102,13 +102,13 @@ TEST_F(AXWindowTest, HungCallCostsAtMostTheMessagingTimeout) {
 
 TEST_F(AXWindowTest, FrameReadsDefensively) {
     const auto w = handle(w1);
-    EXPECT_EQ(w.frame(), (core::Rect{100, 100, 800, 600}));
+    EXPECT_EQ(w.frame(), (corvane::Rect{100, 100, 800, 600}));
     desk->overrideAttribute(w.element, "AXPosition", pax::Result{pax::failure, {}});
     desk->overrideAttribute(w.element, "AXSize", pax::Result{pax::success, "wrong type"});
-    EXPECT_EQ(w.frame(), (core::Rect{0, 0, 0, 0}));
-    desk->overrideAttribute(w.element, "AXPosition", pax::Result{pax::success, core::Point{100001, 0}});
+    EXPECT_EQ(w.frame(), (corvane::Rect{0, 0, 0, 0}));
+    desk->overrideAttribute(w.element, "AXPosition", pax::Result{pax::success, corvane::Point{100001, 0}});
     EXPECT_EQ(w.frame(), std::nullopt);
-    desk->overrideAttribute(w.element, "AXPosition", pax::Result{pax::success, core::Point{100000, 0}});
+    desk->overrideAttribute(w.element, "AXPosition", pax::Result{pax::success, corvane::Point{100000, 0}});
     EXPECT_TRUE(w.frame());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Backend.h"
-#include "platform/Dispatch.h"
+#include "platform/dispatch/Dispatch.h"
 
 #include <map>
 #include <memory>
@@ -118,13 +118,13 @@ public:
     }
     std::vector<cg::DisplayId> cgActiveDisplays() override { return inner->cgActiveDisplays(); }
     cg::DisplayId cgMainDisplay() override { return inner->cgMainDisplay(); }
-    corvane::core::Rect cgDisplayBounds(cg::DisplayId display) override {
+    corvane::Rect cgDisplayBounds(cg::DisplayId display) override {
         return inner->cgDisplayBounds(display);
     }
     std::optional<std::string> cgDisplayUUID(cg::DisplayId display) override {
         return inner->cgDisplayUUID(display);
     }
-    std::optional<cg::DisplayId> cgDisplayAtPoint(corvane::core::Point point) override {
+    std::optional<cg::DisplayId> cgDisplayAtPoint(corvane::Point point) override {
         return inner->cgDisplayAtPoint(point);
     }
     std::optional<cg::PrivateFunction> cgLookupPrivateFunction(std::string_view name) override {
@@ -134,14 +134,14 @@ public:
     void cgPostEvent(cg::TapLocation location, const cg::Event& event) override {
         inner->cgPostEvent(location, event);
     }
-    corvane::core::Point cgPointerLocation() override { return inner->cgPointerLocation(); }
+    corvane::Point cgPointerLocation() override { return inner->cgPointerLocation(); }
     std::uint32_t cgPressedMouseButtons() override { return inner->cgPressedMouseButtons(); }
     std::shared_ptr<cg::EventTap> cgCreateEventTap(cg::TapLocation location, cg::TapPlacement placement,
                                                    cg::TapOptions options, cg::EventMask mask,
                                                    cg::TapCallback callback) override {
         return inner->cgCreateEventTap(location, placement, options, mask, std::move(callback));
     }
-    cg::WindowNumber cgCreateWindow(cg::WindowLevel level, const corvane::core::Rect& frame) override {
+    cg::WindowNumber cgCreateWindow(cg::WindowLevel level, const corvane::Rect& frame) override {
         return inner->cgCreateWindow(level, frame);
     }
     void cgDestroyWindow(cg::WindowNumber window) override { inner->cgDestroyWindow(window); }
@@ -156,13 +156,13 @@ public:
     void cgSetWindowAlpha(cg::WindowNumber window, double alpha) override {
         inner->cgSetWindowAlpha(window, alpha);
     }
-    void cgSetWindowFrame(cg::WindowNumber window, const corvane::core::Rect& frame) override {
+    void cgSetWindowFrame(cg::WindowNumber window, const corvane::Rect& frame) override {
         inner->cgSetWindowFrame(window, frame);
     }
-    std::optional<corvane::core::Rect> cgWindowFrame(cg::WindowNumber window) override {
+    std::optional<corvane::Rect> cgWindowFrame(cg::WindowNumber window) override {
         return inner->cgWindowFrame(window);
     }
-    bool cgMoveWindow(cg::WindowNumber window, corvane::core::Point topLeft) override {
+    bool cgMoveWindow(cg::WindowNumber window, corvane::Point topLeft) override {
         return inner->cgMoveWindow(window, topLeft);
     }
     std::vector<workspace::RunningApplication> wsRunningApplications() override {

@@ -47,7 +47,7 @@ protected:
     void TearDown() override { AXWindow::unquiet(); }
 
     core::Tab tab(platform::Pid pid, std::uint32_t window, std::string bundle,
-                  core::Rect original = {100, 100, 400, 300}) {
+                  corvane::Rect original = {100, 100, 400, 300}) {
         return core::Tab(pid, window, std::move(bundle), "", original);
     }
 
@@ -151,8 +151,8 @@ TEST_F(Restore, OneLinePerTabByTheFirstRuleThatApplies) {
             << c.name;
         EXPECT_EQ(c.skip, skip) << c.name << ": the caller's set is unchanged";
     }
-    EXPECT_EQ(desk->window(n1).frame, (core::Rect{100, 100, 400, 300}));
-    EXPECT_EQ(desk->window(r1).frame, (core::Rect{500, 300, 700, 500}))
+    EXPECT_EQ(desk->window(n1).frame, (corvane::Rect{100, 100, 400, 300}));
+    EXPECT_EQ(desk->window(r1).frame, (corvane::Rect{500, 300, 700, 500}))
         << "another application's window stays";
 }
 
@@ -196,7 +196,7 @@ TEST_F(Restore, GroupsKeepTheirRemainingTabsAndFields) {
     auto kept = group({tab(notes, n1, "com.example.notes"), tab(notes, n2, "com.example.notes"),
                        tab(gone, 77, "com.example.gone")},
                       2);
-    kept.room = core::Size{1000, 800};
+    kept.room = corvane::Size{1000, 800};
     const auto emptied = group(
         {tab(notes, n3, "com.example.notes"), tab(notes, n2, "com.example.notes"), tab(reused, r1, "x")});
     Lines log;
@@ -216,7 +216,7 @@ TEST_F(Restore, GroupsKeepTheirRemainingTabsAndFields) {
 TEST_F(Restore, OnScreenFitsOntoTheDisplayOverlappedMost) {
     struct Case {
         const char* name;
-        core::Rect frame, expected;
+        corvane::Rect frame, expected;
     };
     const Case cases[] = {
         {"on the main display", {100, 100, 400, 300}, {100, 100, 400, 300}},
@@ -233,7 +233,7 @@ TEST_F(Restore, OnScreenFitsOntoTheDisplayOverlappedMost) {
 
 TEST(RestoreWithoutDisplays, OnScreenLeavesTheFrame) {
     auto desk = sim::Desktop::virtualTime();
-    EXPECT_EQ(onScreen({5000, 3000, 400, 300}), (core::Rect{5000, 3000, 400, 300}));
+    EXPECT_EQ(onScreen({5000, 3000, 400, 300}), (corvane::Rect{5000, 3000, 400, 300}));
 }
 
 TEST(RestoreLines, FramesInShortestDecimalForm) {

@@ -13,7 +13,7 @@
 namespace corvane::test {
 namespace {
 
-using corvane::core::Rect;
+using corvane::Rect;
 using platform::desk::Json;
 using CtlTest = DeskFixture;
 

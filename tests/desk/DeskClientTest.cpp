@@ -2,9 +2,9 @@
 // run loops, and the client as an application with its own windows.
 #include "DeskFixture.h"
 
-#include "platform/Dispatch.h"
-#include "platform/RunLoop.h"
-#include "platform/Thread.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/dispatch/RunLoop.h"
+#include "platform/dispatch/Thread.h"
 #include "platform/ax/Accessibility.h"
 #include "platform/cg/WindowList.h"
 #include "platform/workspace/Workspace.h"
@@ -17,8 +17,8 @@ namespace {
 namespace ax = platform::ax;
 namespace cg = platform::cg;
 namespace ws = platform::workspace;
-using corvane::core::Point;
-using corvane::core::Rect;
+using corvane::Point;
+using corvane::Rect;
 
 using DeskClientTest = DeskFixture;
 
@@ -68,7 +68,7 @@ TEST_F(DeskClientTest, AttributeWritesReachTheDesktop) {
     auto client = connectClient();
     const auto window = desk->windowElement(101);
     EXPECT_EQ(client->axSetAttribute(window, "AXPosition", Point{30, 40}), ax::success);
-    EXPECT_EQ(client->axSetAttribute(window, "AXSize", corvane::core::Size{100, 100}), ax::success);
+    EXPECT_EQ(client->axSetAttribute(window, "AXSize", corvane::Size{100, 100}), ax::success);
     // The application keeps its minimum size.
     EXPECT_EQ(desk->window(101).frame, Rect(30, 40, 300, 200));
     EXPECT_EQ(client->axSetAttribute(window, "AXPosition", "not a point"),
@@ -248,7 +248,7 @@ TEST_F(DeskClientTest, ProductCodeRunsUnchangedOnTheInstalledClient) {
 
 TEST_F(DeskClientTest, GlobalMonitorsSeeInputForOtherApplications) {
     auto client = connectClient();
-    std::vector<corvane::core::Point> downs;
+    std::vector<corvane::Point> downs;
     client->wsAddGlobalMonitor(cg::maskBit(cg::leftMouseDown),
                                [&](const cg::Event& e) { downs.push_back(e.location); });
     EXPECT_EQ(ctl({"mouse-down", "1000", "700"}), 0);

@@ -7,7 +7,7 @@
 namespace corvane::test {
 namespace {
 
-using corvane::core::Rect;
+using corvane::Rect;
 using platform::desk::Json;
 
 class SceneTest : public ::testing::Test {

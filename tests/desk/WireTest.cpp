@@ -7,9 +7,9 @@ namespace {
 
 namespace cf = platform::cf;
 namespace cg = platform::cg;
-using corvane::core::Point;
-using corvane::core::Rect;
-using corvane::core::Size;
+using corvane::Point;
+using corvane::Rect;
+using corvane::Size;
 using platform::desk::Json;
 
 TEST(Wire, EveryKindOfValueComesBackEqual) {

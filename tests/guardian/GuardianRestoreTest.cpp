@@ -2,7 +2,7 @@
 
 #include "ax/AXWindow.h"
 #include "ax/Restore.h"
-#include "core/SavedState.h"
+#include "core/store/SavedState.h"
 #include "platform/sim/Desktop.h"
 #include "support/TempHome.h"
 
@@ -40,7 +40,7 @@ protected:
     static core::TabGroup group(std::vector<core::Tab> tabs) {
         return core::TabGroup(core::Uuid::random(), std::move(tabs), 0, {300, 200});
     }
-    static core::Tab tab(platform::Pid pid, std::uint32_t window, std::string bundle, core::Rect original) {
+    static core::Tab tab(platform::Pid pid, std::uint32_t window, std::string bundle, corvane::Rect original) {
         return core::Tab(pid, window, std::move(bundle), "", original);
     }
 
@@ -65,7 +65,7 @@ protected:
 };
 
 TEST_F(GuardianRestore, PutsEveryWindowBackAndEmptiesTheStateFile) {
-    const core::Rect a{100, 100, 400, 300}, b{150, 120, 500, 350}, c{2000, 100, 600, 400};
+    const corvane::Rect a{100, 100, 400, 300}, b{150, 120, 500, 350}, c{2000, 100, 600, 400};
     writeState(appPid,
                {group({tab(notes, n1, "com.example.notes", a), tab(notes, n2, "com.example.notes", b)}),
                 group({tab(mail, m1, "com.example.mail", c)})});
@@ -79,7 +79,7 @@ TEST_F(GuardianRestore, PutsEveryWindowBackAndEmptiesTheStateFile) {
     EXPECT_EQ(desk->window(n2).frame, ax::onScreen(b));
     // Off every display: fitted onto the screen that is there now.
     EXPECT_EQ(desk->window(m1).frame, ax::onScreen(c));
-    EXPECT_TRUE(core::Rect(0, 25, 1440, 874).contains(desk->window(m1).frame.origin));
+    EXPECT_TRUE(corvane::Rect(0, 25, 1440, 874).contains(desk->window(m1).frame.origin));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "본체 900 끝남, 묶음 2개 되돌림");
     EXPECT_EQ(count("되돌림 "), 3u);
@@ -127,7 +127,7 @@ TEST_F(GuardianRestore, WindowOnAnotherSpaceComesBackOnceTheSpaceIsVisited) {
     const auto spaces = desk->spaces(display);
     ASSERT_EQ(spaces.size(), 2u);
     desk->moveToSpace(m1, spaces[1]);
-    const core::Rect a{100, 100, 400, 300}, c{200, 150, 600, 400};
+    const corvane::Rect a{100, 100, 400, 300}, c{200, 150, 600, 400};
     writeState(appPid,
                {group({tab(notes, n1, "com.example.notes", a), tab(mail, m1, "com.example.mail", c)})});
     // The user visits the other Space while the watchdog sleeps between passes.

@@ -1,6 +1,6 @@
 // The simulated desktop's accessibility interface on virtual time: write latency and notifications, hung
 // and slow applications, malformed answers and the trust flag.
-#include "platform/Dispatch.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/ax/Accessibility.h"
 #include "platform/ax/Observer.h"
 #include "platform/cg/WindowList.h"
@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-using corvane::core::Point;
-using corvane::core::Rect;
-using corvane::core::Size;
+using corvane::Point;
+using corvane::Rect;
+using corvane::Size;
 using namespace platform;
 using namespace std::chrono_literals;
 

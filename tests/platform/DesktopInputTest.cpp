@@ -1,6 +1,6 @@
 // Input on the simulated desktop: event taps on a thread of their own (active ones may swallow), monitors,
 // and the window under the pointer.
-#include "platform/Dispatch.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/cg/EventTap.h"
 #include "platform/cg/WindowList.h"
 #include "platform/workspace/EventMonitor.h"
@@ -11,8 +11,8 @@
 
 #include <mutex>
 
-using corvane::core::Point;
-using corvane::core::Rect;
+using corvane::Point;
+using corvane::Rect;
 using namespace platform;
 using namespace platform::dispatch;
 using namespace std::chrono_literals;

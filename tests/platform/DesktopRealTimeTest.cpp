@@ -2,16 +2,16 @@
 // latency and its notification arrives on the main run loop. The waits are bounded and the outcome does not
 // depend on how long they take.
 #include "platform/Backend.h"
-#include "platform/Dispatch.h"
-#include "platform/RealScheduler.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/dispatch/RealScheduler.h"
 #include "platform/ax/Observer.h"
 #include "platform/cg/WindowList.h"
 #include "platform/sim/Desktop.h"
 
 #include <gtest/gtest.h>
 
-using corvane::core::Point;
-using corvane::core::Rect;
+using corvane::Point;
+using corvane::Rect;
 using namespace platform;
 using namespace std::chrono_literals;
 

@@ -3,14 +3,17 @@
 #include "platform/workspace/Screen.h"
 #include "platform/workspace/Workspace.h"
 #include "support/DesktopFixture.h"
+#include "support/OnScreenNumbers.h"
 
 #include <gtest/gtest.h>
 
-using corvane::core::Point;
-using corvane::core::Rect;
-using corvane::core::Size;
+using corvane::Point;
+using corvane::Rect;
+using corvane::Size;
 using namespace platform;
 using namespace std::chrono_literals;
+using corvane::test::onScreenNumbers;
+using corvane::test::windowNumbers;
 
 namespace {
 
@@ -23,16 +26,6 @@ protected:
         DesktopFixture::SetUp();
         desk->addApp({.pid = notesPid, .bundleID = "com.example.notes", .name = "Notes"});
         desk->addApp({.pid = mailPid, .bundleID = "com.example.mail", .name = "Mail"});
-    }
-
-    // Window numbers of the on-screen list, front to back.
-    std::vector<std::uint32_t> onScreenNumbers() {
-        std::vector<std::uint32_t> numbers;
-        const auto list = cg::windowList(cg::listOnScreenOnly | cg::listExcludeDesktopElements, 0);
-        for (const auto& entry : *list) {
-            numbers.push_back(*entry.find(cg::windowNumberKey)->asUInt32());
-        }
-        return numbers;
     }
 };
 
@@ -78,17 +71,10 @@ TEST_F(DesktopTest, ListRelativeToAWindow) {
     auto a = desk->addWindow(notesPid, {});
     auto b = desk->addWindow(notesPid, {});
     auto c = desk->addWindow(notesPid, {});
-    auto numbers = [](const std::optional<cf::Array>& list) {
-        std::vector<std::uint32_t> out;
-        for (const auto& e : *list) {
-            out.push_back(*e.find(cg::windowNumberKey)->asUInt32());
-        }
-        return out;
-    };
-    EXPECT_EQ(numbers(cg::windowList(cg::listOnScreenAboveWindow, b)), (std::vector<std::uint32_t>{c}));
-    EXPECT_EQ(numbers(cg::windowList(cg::listOnScreenBelowWindow | cg::listIncludingWindow, b)),
+    EXPECT_EQ(windowNumbers(cg::windowList(cg::listOnScreenAboveWindow, b)), (std::vector<std::uint32_t>{c}));
+    EXPECT_EQ(windowNumbers(cg::windowList(cg::listOnScreenBelowWindow | cg::listIncludingWindow, b)),
               (std::vector<std::uint32_t>{b, a}));
-    EXPECT_EQ(numbers(cg::windowList(cg::listIncludingWindow, a)), (std::vector<std::uint32_t>{a}));
+    EXPECT_EQ(windowNumbers(cg::windowList(cg::listIncludingWindow, a)), (std::vector<std::uint32_t>{a}));
 }
 
 TEST_F(DesktopTest, AccessibilityReadsOfApplicationAndWindow) {

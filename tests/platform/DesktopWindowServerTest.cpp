@@ -1,6 +1,6 @@
 // The simulated window server: Spaces and the synthetic swipes that switch them, private functions by
 // name, full screen, this process's own windows and concurrent reads of the window list.
-#include "platform/Dispatch.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/cg/Display.h"
 #include "platform/cg/Event.h"
 #include "platform/cg/OwnWindows.h"
@@ -8,16 +8,18 @@
 #include "platform/cg/WindowList.h"
 #include "platform/workspace/Notifications.h"
 #include "support/DesktopFixture.h"
+#include "support/OnScreenNumbers.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
-using corvane::core::Point;
-using corvane::core::Rect;
+using corvane::Point;
+using corvane::Rect;
 using namespace platform;
 using namespace std::chrono_literals;
+using corvane::test::onScreenNumbers;
 
 namespace {
 
@@ -47,15 +49,6 @@ protected:
             e->setDoubleField(progressField, 0.000016 * direction);
             cg::postEvent(cg::TapLocation::session, *e);
         }
-    }
-
-    std::vector<std::uint32_t> onScreenNumbers() {
-        std::vector<std::uint32_t> numbers;
-        const auto list = cg::windowList(cg::listOnScreenOnly | cg::listExcludeDesktopElements, 0);
-        for (const auto& entry : *list) {
-            numbers.push_back(*entry.find(cg::windowNumberKey)->asUInt32());
-        }
-        return numbers;
     }
 };
 

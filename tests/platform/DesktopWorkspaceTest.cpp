@@ -1,5 +1,5 @@
 // The simulated workspace: launching and opening, notifications with removable tokens, and system facts.
-#include "platform/Dispatch.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/ax/Accessibility.h"
 #include "platform/workspace/Notifications.h"
 #include "platform/workspace/Preferences.h"

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-using corvane::core::Point;
-using corvane::core::Rect;
-using corvane::core::Size;
+using corvane::Point;
+using corvane::Rect;
+using corvane::Size;
 using namespace platform::cf;
 
 TEST(ValueTest, AccessorsAnswerOnlyForTheirOwnType) {

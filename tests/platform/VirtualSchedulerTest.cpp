@@ -1,5 +1,5 @@
 #include "platform/sim/VirtualScheduler.h"
-#include "platform/Dispatch.h"
+#include "platform/dispatch/Dispatch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "support/DesktopFixture.h"
 
 #include "platform/Backend.h"
-#include "platform/Scheduler.h"
+#include "platform/dispatch/Scheduler.h"
 
 namespace corvane::test {
 

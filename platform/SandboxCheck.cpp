@@ -1,9 +1,0 @@
-#include "platform/SandboxCheck.h"
-
-namespace platform::system {
-
-bool sandboxAllowsRead(std::int32_t /*pid*/, const char* path) {
-    return path != nullptr;
-}
-
-} // namespace platform::system

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/dispatch/DispatchTypes.h"
+
+#include <memory>
+
+// Internal to the real scheduler: one process-wide thread that watches signals (through a self-pipe filled
+// by the signal handler) and process ends (through Linux pidfds). `onEvent` runs on that thread.
+namespace platform::detail {
+
+std::shared_ptr<void> watchSignal(int signal, dispatch::Task onEvent);
+std::shared_ptr<void> watchProcessExit(int pid, dispatch::Task onEvent);
+
+} // namespace platform::detail

@@ -1,0 +1,176 @@
+#include "platform/system/System.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
+namespace platform::system {
+
+namespace {
+constexpr mode_t lockFileMode = 0644;
+// The kernel's short process name keeps at most this many bytes.
+constexpr std::size_t shortNameLimit = 15;
+
+std::optional<std::string> readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::optional<int> parsePid(std::string_view text) {
+    int value = 0;
+    const auto* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || value <= 0) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string baseName(std::string path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+} // namespace
+
+FileLock FileLock::tryLock(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, lockFileMode);
+    if (fd < 0) {
+        return FileLock(-1, Outcome::openFailed);
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        return FileLock(fd, Outcome::locked);
+    }
+    return FileLock(fd, Outcome::heldByOther);
+}
+
+FileLock::FileLock(FileLock&& other) noexcept : fd_(other.fd_), outcome_(other.outcome_) {
+    other.fd_ = -1;
+}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = other.fd_;
+        outcome_ = other.outcome_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+FileLock::~FileLock() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+ProcessState processState(int pid) {
+    // kill() with 0 or a negative number addresses process groups: never a single process.
+    if (pid <= 0) {
+        return ProcessState::gone;
+    }
+    if (::kill(pid, 0) == 0) {
+        return ProcessState::running;
+    }
+    return errno == EPERM ? ProcessState::notPermitted : ProcessState::gone;
+}
+
+bool processExists(int pid) {
+    return processState(pid) != ProcessState::gone;
+}
+
+std::optional<std::string> processName(int pid) {
+    if (pid <= 0) {
+        return std::nullopt;
+    }
+    const std::filesystem::path dir = "/proc/" + std::to_string(pid);
+    auto comm = readFile(dir / "comm");
+    if (!comm) {
+        return std::nullopt;
+    }
+    if (!comm->empty() && comm->back() == '\n') {
+        comm->pop_back();
+    }
+    if (comm->size() < shortNameLimit) {
+        return comm;
+    }
+    // The short name may have been cut: complete it from the executable's path, else the first argument.
+    std::error_code error;
+    auto exe = std::filesystem::read_symlink(dir / "exe", error);
+    if (!error) {
+        auto name = baseName(exe.string());
+        constexpr std::string_view deleted = " (deleted)";
+        if (name.size() > deleted.size() && name.ends_with(deleted)) {
+            name.resize(name.size() - deleted.size());
+        }
+        if (name.starts_with(*comm)) {
+            return name;
+        }
+    }
+    if (auto cmdline = readFile(dir / "cmdline")) {
+        auto name = baseName(cmdline->substr(0, cmdline->find('\0')));
+        if (name.starts_with(*comm)) {
+            return name;
+        }
+    }
+    return comm;
+}
+
+bool isProcess(int pid, std::string_view name) {
+    const auto actual = processName(pid);
+    return actual && *actual == name;
+}
+
+std::vector<int> processIDs(std::string_view name) {
+    std::vector<int> pids;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        if (auto pid = parsePid(entry.path().filename().string())) {
+            pids.push_back(*pid);
+        }
+    }
+    std::sort(pids.begin(), pids.end());
+    std::vector<int> matching;
+    std::copy_if(pids.begin(), pids.end(), std::back_inserter(matching),
+                 [&](int pid) { return isProcess(pid, name); });
+    return matching;
+}
+
+std::optional<std::chrono::system_clock::time_point> bootTime() {
+    std::ifstream in("/proc/stat");
+    std::string key;
+    while (in >> key) {
+        if (key == "btime") {
+            long long seconds = 0;
+            if (in >> seconds && seconds > 0) {
+                return std::chrono::system_clock::time_point(std::chrono::seconds(seconds));
+            }
+            return std::nullopt;
+        }
+        in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> accountHome() {
+    if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) {
+        return std::filesystem::path(pw->pw_dir);
+    }
+    return std::nullopt;
+}
+
+} // namespace platform::system

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Operating-system services outside the desktop: file locks, the process table, the account and the boot
+// time.
+// (The system log is platform/system/SystemLog.h.)
+namespace platform::system {
+
+// An exclusive, non-blocking lock on a whole file, held for as long as the object lives (closing the
+// descriptor releases it). The file is opened read-write, created with mode 0644 when missing, never through
+// a symbolic link and closed on exec.
+class FileLock {
+public:
+    enum class Outcome {
+        locked,      // this process holds the lock
+        heldByOther, // another open descriptor (another process) holds it
+        openFailed,  // the file could not be opened (missing folder, a symbolic link, no permission)
+    };
+
+    // Tries once, without waiting. The descriptor stays open in every outcome but openFailed.
+    static FileLock tryLock(const std::filesystem::path& path);
+
+    Outcome outcome() const { return outcome_; }
+    bool held() const { return outcome_ == Outcome::locked; }
+
+    FileLock(FileLock&& other) noexcept;
+    FileLock& operator=(FileLock&& other) noexcept;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock();
+
+private:
+    FileLock(int fd, Outcome outcome) : fd_(fd), outcome_(outcome) {}
+    int fd_ = -1;
+    Outcome outcome_ = Outcome::openFailed;
+};
+
+// Whether a process exists, as the null signal tells it.
+enum class ProcessState {
+    running,      // exists, and this process may signal it
+    notPermitted, // exists, but belongs to someone this process may not signal (EPERM)
+    gone,         // no such process (ESRCH), or not a valid process identifier (0 or less)
+};
+ProcessState processState(int pid);
+// True for running and notPermitted.
+bool processExists(int pid);
+
+// The name of a process: its executable's file name (the kernel's short name, completed from the
+// executable path or the first argument where the kernel cut it at 15 bytes). Absent when the process does
+// not exist or cannot be read.
+std::optional<std::string> processName(int pid);
+// True when `pid` is above 0 and the process's name equals `name` exactly.
+bool isProcess(int pid, std::string_view name);
+// The identifiers of every process of that name, in ascending order.
+std::vector<int> processIDs(std::string_view name);
+
+// The home folder of the account this process runs as, from the user database; absent when it has none.
+std::optional<std::filesystem::path> accountHome();
+
+// The moment the system last started (whole seconds, as the kernel reports it); absent when unreadable.
+std::optional<std::chrono::system_clock::time_point> bootTime();
+
+} // namespace platform::system

@@ -1,0 +1,77 @@
+// The window-server snapshot read from the simulated desktop.
+#include "core/windowserver/WindowServerView.h"
+
+#include "platform/sim/Desktop.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::core;
+namespace sim = platform::sim;
+namespace cf = platform::cf;
+
+namespace {
+
+constexpr platform::Pid notes = 501;
+
+class Snapshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        desk = sim::Desktop::virtualTime();
+        desk->addDisplay({.frame = {0, 0, 1440, 900}});
+        desk->addApp({.pid = notes, .bundleID = "com.example.notes", .name = "Notes"});
+        back = desk->addWindow(notes, {.frame = {100, 100, 800, 600}});
+        front = desk->addWindow(notes, {.frame = {200, 150, 400, 300}, .layer = 0, .alpha = 0.9});
+        desk->runUntilIdle();
+    }
+
+    std::vector<std::uint32_t> numbers(platform::Pid pid) {
+        std::vector<std::uint32_t> found;
+        for (const auto& w : currentWindows()) {
+            if (w.pid == pid) {
+                found.push_back(w.id);
+            }
+        }
+        return found;
+    }
+
+    std::shared_ptr<sim::Desktop> desk;
+    platform::cg::WindowNumber back = 0, front = 0;
+};
+
+} // namespace
+
+TEST_F(Snapshot, CurrentWindowsFrontToBack) {
+    EXPECT_EQ(numbers(notes), (std::vector<std::uint32_t>{front, back}));
+    const auto all = currentWindows();
+    const auto it = std::find_if(all.begin(), all.end(), [&](const Win& w) { return w.id == front; });
+    ASSERT_NE(it, all.end());
+    EXPECT_EQ(*it, (Win{front, notes, 0, 0.9, {200, 150, 400, 300}}));
+}
+
+TEST_F(Snapshot, MalformedEntriesAreLeftOut) {
+    desk->setListEntryEditor(front, [](cf::Dictionary& d) { d.erase("kCGWindowBounds"); });
+    desk->setListEntryEditor(back, [](cf::Dictionary& d) {
+        d.erase("kCGWindowLayer");
+        d.erase("kCGWindowAlpha");
+    });
+    EXPECT_EQ(numbers(notes), std::vector<std::uint32_t>{back});
+    EXPECT_EQ(windowInfo(front), std::nullopt);
+    desk->setWindowListFails(true);
+    EXPECT_TRUE(currentWindows().empty());
+    EXPECT_EQ(windowInfo(back), std::nullopt);
+}
+
+TEST_F(Snapshot, WindowInfoAlsoOffScreen) {
+    EXPECT_EQ(windowInfo(back)->rect, (Rect{100, 100, 800, 600}));
+    EXPECT_TRUE(windowInfo(back)->onScreen);
+    desk->minimize(back);
+    desk->runUntilIdle();
+    ASSERT_TRUE(windowInfo(back));
+    EXPECT_FALSE(windowInfo(back)->onScreen);
+    EXPECT_EQ(numbers(notes), std::vector<std::uint32_t>{front});
+    EXPECT_EQ(windowInfo(9999), std::nullopt);
+    desk->setListEntryEditor(front, [](cf::Dictionary& d) { d.erase("kCGWindowIsOnscreen"); });
+    ASSERT_TRUE(windowInfo(front));
+    EXPECT_FALSE(windowInfo(front)->onScreen);
+}

@@ -65,14 +65,14 @@ Bench& bench() {
     return b;
 }
 
-void attributeRead(benchmark::State& state, platform::Backend& backend) {
+void attributeRead(benchmark::State& state, platform::AccessibilityBackend& backend) {
     const auto element = bench().element;
     for (auto _ : state) {
         benchmark::DoNotOptimize(backend.axCopyAttribute(element, "AXPosition"));
     }
 }
 
-void windowListRead(benchmark::State& state, platform::Backend& backend) {
+void windowListRead(benchmark::State& state, platform::WindowServerBackend& backend) {
     for (auto _ : state) {
         auto list =
             backend.cgWindowList(cg::listOnScreenOnly | cg::listExcludeDesktopElements, cg::nullWindow);

@@ -32,8 +32,7 @@ struct BusyDesktop {
         }
     }
     ~BusyDesktop() {
-        platform::install(nullptr);
-        platform::installScheduler(nullptr);
+        platform::install({});
     }
     std::shared_ptr<sim::Desktop> desk;
     cg::WindowNumber first = 0;

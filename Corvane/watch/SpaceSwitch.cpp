@@ -59,12 +59,12 @@ template <class F> std::optional<F> firstOf(std::string_view name, std::string_v
 }
 
 const SpaceFunctions& spaceFunctions() {
-    // Keyed by the backend so that a process that installs another desktop (tests) looks up afresh.
+    // Keyed by the window server so that a process that installs another desktop (tests) looks up afresh.
     static std::mutex lock;
-    static std::weak_ptr<platform::Backend> lookedUpFor;
+    static std::weak_ptr<platform::WindowServerBackend> lookedUpFor;
     static std::shared_ptr<const SpaceFunctions> functions;
     std::lock_guard guard(lock);
-    const auto backend = platform::backendPtr();
+    const auto backend = platform::installed().windowServer;
     if (!functions || lookedUpFor.lock() != backend) {
         auto found = std::make_shared<SpaceFunctions>();
         found->mainConnectionID =

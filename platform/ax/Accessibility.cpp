@@ -6,44 +6,44 @@
 namespace platform::ax {
 
 ElementRef application(Pid pid) {
-    return backend().axApplication(pid);
+    return accessibilityBackend().axApplication(pid);
 }
 ElementRef systemWide() {
-    return backend().axSystemWide();
+    return accessibilityBackend().axSystemWide();
 }
 
 Result copyAttribute(const ElementRef& element, std::string_view attribute) {
-    return backend().axCopyAttribute(element, attribute);
+    return accessibilityBackend().axCopyAttribute(element, attribute);
 }
 
 Error setAttribute(const ElementRef& element, std::string_view attribute, const cf::Value& value) {
-    return backend().axSetAttribute(element, attribute, value);
+    return accessibilityBackend().axSetAttribute(element, attribute, value);
 }
 
 Error performAction(const ElementRef& element, std::string_view action) {
-    return backend().axPerformAction(element, action);
+    return accessibilityBackend().axPerformAction(element, action);
 }
 
 std::pair<Error, std::uint32_t> windowNumber(const ElementRef& element) {
-    return backend().axWindowNumber(element);
+    return accessibilityBackend().axWindowNumber(element);
 }
 std::pair<Error, Pid> pid(const ElementRef& element) {
-    return backend().axPid(element);
+    return accessibilityBackend().axPid(element);
 }
 
 Error setMessagingTimeout(const ElementRef& element, float seconds) {
-    return backend().axSetMessagingTimeout(element, seconds);
+    return accessibilityBackend().axSetMessagingTimeout(element, seconds);
 }
 
 bool isProcessTrusted() {
-    return backend().axIsProcessTrusted(false);
+    return accessibilityBackend().axIsProcessTrusted(false);
 }
 bool isProcessTrustedWithPrompt(bool prompt) {
-    return backend().axIsProcessTrusted(prompt);
+    return accessibilityBackend().axIsProcessTrusted(prompt);
 }
 
 ObserverResult createObserver(Pid pid, ObserverCallback callback) {
-    return backend().axCreateObserver(pid, std::move(callback));
+    return accessibilityBackend().axCreateObserver(pid, std::move(callback));
 }
 
 } // namespace platform::ax

@@ -7,80 +7,80 @@ using corvane::Point;
 using corvane::Rect;
 
 std::optional<cf::Array> windowList(ListOptions options, WindowNumber relativeTo) {
-    return backend().cgWindowList(options, relativeTo);
+    return windowServerBackend().cgWindowList(options, relativeTo);
 }
 
 std::optional<cf::Array> describeWindows(const std::vector<WindowNumber>& numbers) {
-    return backend().cgDescribeWindows(numbers);
+    return windowServerBackend().cgDescribeWindows(numbers);
 }
 
 std::vector<DisplayId> activeDisplays() {
-    return backend().cgActiveDisplays();
+    return windowServerBackend().cgActiveDisplays();
 }
 DisplayId mainDisplay() {
-    return backend().cgMainDisplay();
+    return windowServerBackend().cgMainDisplay();
 }
 Rect displayBounds(DisplayId display) {
-    return backend().cgDisplayBounds(display);
+    return windowServerBackend().cgDisplayBounds(display);
 }
 std::optional<std::string> displayUUID(DisplayId display) {
-    return backend().cgDisplayUUID(display);
+    return windowServerBackend().cgDisplayUUID(display);
 }
 std::optional<DisplayId> displayAtPoint(Point point) {
-    return backend().cgDisplayAtPoint(point);
+    return windowServerBackend().cgDisplayAtPoint(point);
 }
 
 std::optional<PrivateFunction> lookupPrivateFunction(std::string_view name) {
-    return backend().cgLookupPrivateFunction(name);
+    return windowServerBackend().cgLookupPrivateFunction(name);
 }
 
 std::optional<Event> createEvent() {
-    return backend().cgCreateEvent();
+    return inputBackend().cgCreateEvent();
 }
 void postEvent(TapLocation location, const Event& event) {
-    backend().cgPostEvent(location, event);
+    inputBackend().cgPostEvent(location, event);
 }
 Point pointerLocation() {
-    return backend().cgPointerLocation();
+    return inputBackend().cgPointerLocation();
 }
 std::uint32_t pressedMouseButtons() {
-    return backend().cgPressedMouseButtons();
+    return inputBackend().cgPressedMouseButtons();
 }
 
 std::shared_ptr<EventTap> createEventTap(TapLocation location, TapPlacement placement, TapOptions options,
                                          EventMask mask, TapCallback callback) {
-    return backend().cgCreateEventTap(location, placement, options, mask, std::move(callback));
+    return inputBackend().cgCreateEventTap(location, placement, options, mask, std::move(callback));
 }
 
 WindowNumber createWindow(WindowLevel level, const Rect& frame) {
-    return backend().cgCreateWindow(level, frame);
+    return windowServerBackend().cgCreateWindow(level, frame);
 }
 void destroyWindow(WindowNumber window) {
-    backend().cgDestroyWindow(window);
+    windowServerBackend().cgDestroyWindow(window);
 }
 void orderWindow(WindowNumber window, WindowOrder order, WindowNumber relativeTo) {
-    backend().cgOrderWindow(window, order, relativeTo);
+    windowServerBackend().cgOrderWindow(window, order, relativeTo);
 }
 void orderFrontRegardless(WindowNumber window) {
-    backend().cgOrderFrontRegardless(window);
+    windowServerBackend().cgOrderFrontRegardless(window);
 }
 void orderOut(WindowNumber window) {
-    backend().cgOrderOut(window);
+    windowServerBackend().cgOrderOut(window);
 }
 void setWindowLevel(WindowNumber window, WindowLevel level) {
-    backend().cgSetWindowLevel(window, level);
+    windowServerBackend().cgSetWindowLevel(window, level);
 }
 void setWindowAlpha(WindowNumber window, double alpha) {
-    backend().cgSetWindowAlpha(window, alpha);
+    windowServerBackend().cgSetWindowAlpha(window, alpha);
 }
 void setWindowFrame(WindowNumber window, const Rect& frame) {
-    backend().cgSetWindowFrame(window, frame);
+    windowServerBackend().cgSetWindowFrame(window, frame);
 }
 std::optional<Rect> windowFrame(WindowNumber window) {
-    return backend().cgWindowFrame(window);
+    return windowServerBackend().cgWindowFrame(window);
 }
 bool moveWindow(WindowNumber window, Point topLeft) {
-    return backend().cgMoveWindow(window, topLeft);
+    return windowServerBackend().cgMoveWindow(window, topLeft);
 }
 
 } // namespace platform::cg

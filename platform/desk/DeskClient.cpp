@@ -783,7 +783,7 @@ workspace::OSVersion DeskClient::wsOSVersion() {
 
 std::shared_ptr<DeskClient> connect(const std::string& path, ClientIdentity identity) {
     auto client = DeskClient::open(path, std::move(identity));
-    platform::install(client);
+    platform::install(Backend::allFrom(client, platform::schedulerPtr()));
     return client;
 }
 

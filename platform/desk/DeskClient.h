@@ -32,7 +32,12 @@ struct ClientIdentity {
     workspace::ActivationPolicy policy = workspace::ActivationPolicy::accessory;
 };
 
-class DeskClient : public Backend, public std::enable_shared_from_this<DeskClient> {
+class DeskClient : public AccessibilityBackend,
+                   public WindowServerBackend,
+                   public InputBackend,
+                   public WorkspaceBackend,
+                   public SystemBackend,
+                   public std::enable_shared_from_this<DeskClient> {
 public:
     // Connects and registers this process as an application. SocketError when no desk answers.
     static std::shared_ptr<DeskClient> open(const std::string& path, ClientIdentity identity = {});
@@ -52,7 +57,7 @@ public:
     // One request: {"op": op, ...args}; the answer's members. WireError for an error answer.
     Json call(std::string_view op, Json args = Json::object());
 
-    // Backend.
+    // AccessibilityBackend.
     ax::ElementRef axApplication(Pid pid) override;
     ax::ElementRef axSystemWide() override;
     ax::Result axCopyAttribute(const ax::ElementRef& element, std::string_view attribute) override;
@@ -65,6 +70,7 @@ public:
     bool axIsProcessTrusted(bool prompt) override;
     ax::ObserverResult axCreateObserver(Pid pid, ax::ObserverCallback callback) override;
 
+    // WindowServerBackend.
     std::optional<cf::Array> cgWindowList(cg::ListOptions options, cg::WindowNumber relativeTo) override;
     std::optional<cf::Array> cgDescribeWindows(const std::vector<cg::WindowNumber>& numbers) override;
     std::vector<cg::DisplayId> cgActiveDisplays() override;
@@ -73,14 +79,6 @@ public:
     std::optional<std::string> cgDisplayUUID(cg::DisplayId display) override;
     std::optional<cg::DisplayId> cgDisplayAtPoint(corvane::Point point) override;
     std::optional<cg::PrivateFunction> cgLookupPrivateFunction(std::string_view name) override;
-    std::optional<cg::Event> cgCreateEvent() override;
-    void cgPostEvent(cg::TapLocation location, const cg::Event& event) override;
-    corvane::Point cgPointerLocation() override;
-    std::uint32_t cgPressedMouseButtons() override;
-    std::shared_ptr<cg::EventTap> cgCreateEventTap(cg::TapLocation location, cg::TapPlacement placement,
-                                                   cg::TapOptions options, cg::EventMask mask,
-                                                   cg::TapCallback callback) override;
-
     cg::WindowNumber cgCreateWindow(cg::WindowLevel level, const corvane::Rect& frame) override;
     void cgDestroyWindow(cg::WindowNumber window) override;
     void cgOrderWindow(cg::WindowNumber window, cg::WindowOrder order, cg::WindowNumber relativeTo) override;
@@ -92,6 +90,22 @@ public:
     std::optional<corvane::Rect> cgWindowFrame(cg::WindowNumber window) override;
     bool cgMoveWindow(cg::WindowNumber window, corvane::Point topLeft) override;
 
+    // InputBackend.
+    std::optional<cg::Event> cgCreateEvent() override;
+    void cgPostEvent(cg::TapLocation location, const cg::Event& event) override;
+    corvane::Point cgPointerLocation() override;
+    std::uint32_t cgPressedMouseButtons() override;
+    std::shared_ptr<cg::EventTap> cgCreateEventTap(cg::TapLocation location, cg::TapPlacement placement,
+                                                   cg::TapOptions options, cg::EventMask mask,
+                                                   cg::TapCallback callback) override;
+    workspace::MonitorToken wsAddGlobalMonitor(cg::EventMask mask,
+                                               std::function<void(const cg::Event&)> handler) override;
+    workspace::MonitorToken
+    wsAddLocalMonitor(cg::EventMask mask,
+                      std::function<std::optional<cg::Event>(const cg::Event&)> handler) override;
+    void wsRemoveMonitor(workspace::MonitorToken token) override;
+
+    // WorkspaceBackend.
     std::vector<workspace::RunningApplication> wsRunningApplications() override;
     workspace::RunningApplication wsCurrentApplication() override;
     bool wsActivate(Pid pid) override;
@@ -107,13 +121,9 @@ public:
     wsAddDistributedObserver(std::string name, std::function<void(const std::string&)> callback) override;
     void wsPostDistributedNotification(std::string_view name) override;
     void wsRemoveObserver(workspace::ObserverToken token) override;
-    workspace::MonitorToken wsAddGlobalMonitor(cg::EventMask mask,
-                                               std::function<void(const cg::Event&)> handler) override;
-    workspace::MonitorToken
-    wsAddLocalMonitor(cg::EventMask mask,
-                      std::function<std::optional<cg::Event>(const cg::Event&)> handler) override;
-    void wsRemoveMonitor(workspace::MonitorToken token) override;
     std::vector<workspace::Screen> wsScreens() override;
+
+    // SystemBackend.
     std::optional<cf::Value> wsPreference(std::string_view key) override;
     std::vector<std::string> wsPreferredLanguages() override;
     bool wsReduceMotion() override;

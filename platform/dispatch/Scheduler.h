@@ -14,7 +14,7 @@
 //    binaries and the real-time smoke tests;
 //  - platform::sim::VirtualScheduler (platform/sim/VirtualScheduler.h): virtual time for tests; logical
 //    queues run on the test thread in a fixed order.
-// This seam is independent of the desktop backend (platform::install(Backend)): a test installs both.
+// platform::install(Backend) installs it together with the desktop families; installScheduler alone.
 namespace platform {
 
 class Scheduler {

@@ -29,18 +29,17 @@ std::shared_ptr<Desktop> Desktop::virtualTime() {
 
 std::shared_ptr<Desktop> Desktop::virtualTime(Options options) {
     auto clock = std::make_shared<VirtualScheduler>();
-    platform::installScheduler(clock);
     auto desk = std::make_shared<Desktop>(std::move(options));
     desk->virtual_ = clock;
     desk->state_->self = desk;
-    platform::install(desk);
+    platform::install(Backend::allFrom(desk, clock));
     return desk;
 }
 
 std::shared_ptr<Desktop> Desktop::realTime(Options options) {
     auto desk = std::make_shared<Desktop>(std::move(options));
     desk->state_->self = desk;
-    platform::install(desk);
+    platform::install(Backend::allFrom(desk, platform::schedulerPtr()));
     return desk;
 }
 

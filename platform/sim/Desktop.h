@@ -88,7 +88,8 @@ struct WindowState {
 };
 
 // The simulated desktop: displays with Spaces, applications with windows, the accessibility interface,
-// the window server, the workspace and input, all in one thread-safe object that implements the Backend.
+// the window server, the workspace and input, all in one thread-safe object that implements every desktop
+// family of the Backend (platform/Backend.h).
 //
 //   auto desk = sim::Desktop::virtualTime();          // installs itself and a virtual scheduler
 //   desk->addDisplay({.frame = {0, 0, 1440, 900}});
@@ -101,7 +102,12 @@ struct WindowState {
 // This process is an application of the desktop too (Options::ownPid): its own windows (platform/cg/
 // OwnWindows.h) are listed under that pid. Accessibility notifications, workspace notifications and
 // monitors are delivered on the main queue; event-tap callbacks on the run loop of their source.
-class Desktop : public Backend, public std::enable_shared_from_this<Desktop> {
+class Desktop : public AccessibilityBackend,
+                public WindowServerBackend,
+                public InputBackend,
+                public WorkspaceBackend,
+                public SystemBackend,
+                public std::enable_shared_from_this<Desktop> {
 public:
     struct Options {
         Pid ownPid = 100;
@@ -232,7 +238,7 @@ public:
     // launchApplication / openDocument fail with this text for the bundle identifier; nullopt clears.
     void setLaunchError(const std::string& bundleID, std::optional<std::string> error);
 
-    // Backend.
+    // AccessibilityBackend.
     ax::ElementRef axApplication(Pid pid) override;
     ax::ElementRef axSystemWide() override;
     ax::Result axCopyAttribute(const ax::ElementRef& element, std::string_view attribute) override;
@@ -245,6 +251,7 @@ public:
     bool axIsProcessTrusted(bool prompt) override;
     ax::ObserverResult axCreateObserver(Pid pid, ax::ObserverCallback callback) override;
 
+    // WindowServerBackend.
     std::optional<cf::Array> cgWindowList(cg::ListOptions options, cg::WindowNumber relativeTo) override;
     std::optional<cf::Array> cgDescribeWindows(const std::vector<cg::WindowNumber>& numbers) override;
     std::vector<cg::DisplayId> cgActiveDisplays() override;
@@ -253,14 +260,6 @@ public:
     std::optional<std::string> cgDisplayUUID(cg::DisplayId display) override;
     std::optional<cg::DisplayId> cgDisplayAtPoint(corvane::Point point) override;
     std::optional<cg::PrivateFunction> cgLookupPrivateFunction(std::string_view name) override;
-    std::optional<cg::Event> cgCreateEvent() override;
-    void cgPostEvent(cg::TapLocation location, const cg::Event& event) override;
-    corvane::Point cgPointerLocation() override;
-    std::uint32_t cgPressedMouseButtons() override;
-    std::shared_ptr<cg::EventTap> cgCreateEventTap(cg::TapLocation location, cg::TapPlacement placement,
-                                                   cg::TapOptions options, cg::EventMask mask,
-                                                   cg::TapCallback callback) override;
-
     cg::WindowNumber cgCreateWindow(cg::WindowLevel level, const corvane::Rect& frame) override;
     void cgDestroyWindow(cg::WindowNumber window) override;
     void cgOrderWindow(cg::WindowNumber window, cg::WindowOrder order, cg::WindowNumber relativeTo) override;
@@ -272,6 +271,22 @@ public:
     std::optional<corvane::Rect> cgWindowFrame(cg::WindowNumber window) override;
     bool cgMoveWindow(cg::WindowNumber window, corvane::Point topLeft) override;
 
+    // InputBackend.
+    std::optional<cg::Event> cgCreateEvent() override;
+    void cgPostEvent(cg::TapLocation location, const cg::Event& event) override;
+    corvane::Point cgPointerLocation() override;
+    std::uint32_t cgPressedMouseButtons() override;
+    std::shared_ptr<cg::EventTap> cgCreateEventTap(cg::TapLocation location, cg::TapPlacement placement,
+                                                   cg::TapOptions options, cg::EventMask mask,
+                                                   cg::TapCallback callback) override;
+    workspace::MonitorToken wsAddGlobalMonitor(cg::EventMask mask,
+                                               std::function<void(const cg::Event&)> handler) override;
+    workspace::MonitorToken
+    wsAddLocalMonitor(cg::EventMask mask,
+                      std::function<std::optional<cg::Event>(const cg::Event&)> handler) override;
+    void wsRemoveMonitor(workspace::MonitorToken token) override;
+
+    // WorkspaceBackend.
     std::vector<workspace::RunningApplication> wsRunningApplications() override;
     workspace::RunningApplication wsCurrentApplication() override;
     bool wsActivate(Pid pid) override;
@@ -287,13 +302,9 @@ public:
     wsAddDistributedObserver(std::string name, std::function<void(const std::string&)> callback) override;
     void wsPostDistributedNotification(std::string_view name) override;
     void wsRemoveObserver(workspace::ObserverToken token) override;
-    workspace::MonitorToken wsAddGlobalMonitor(cg::EventMask mask,
-                                               std::function<void(const cg::Event&)> handler) override;
-    workspace::MonitorToken
-    wsAddLocalMonitor(cg::EventMask mask,
-                      std::function<std::optional<cg::Event>(const cg::Event&)> handler) override;
-    void wsRemoveMonitor(workspace::MonitorToken token) override;
     std::vector<workspace::Screen> wsScreens() override;
+
+    // SystemBackend.
     std::optional<cf::Value> wsPreference(std::string_view key) override;
     std::vector<std::string> wsPreferredLanguages() override;
     bool wsReduceMotion() override;

@@ -48,11 +48,11 @@ std::string_view toString(Notification notification) {
 }
 
 std::vector<RunningApplication> runningApplications() {
-    return backend().wsRunningApplications();
+    return workspaceBackend().wsRunningApplications();
 }
 
 std::optional<RunningApplication> runningApplication(Pid pid) {
-    for (auto& app : backend().wsRunningApplications()) {
+    for (auto& app : workspaceBackend().wsRunningApplications()) {
         if (app.pid == pid) {
             return app;
         }
@@ -61,13 +61,13 @@ std::optional<RunningApplication> runningApplication(Pid pid) {
 }
 
 std::vector<RunningApplication> runningApplications(std::string_view bundleID) {
-    auto apps = backend().wsRunningApplications();
+    auto apps = workspaceBackend().wsRunningApplications();
     std::erase_if(apps, [&](const RunningApplication& a) { return a.bundleID != bundleID; });
     return apps;
 }
 
 std::optional<RunningApplication> frontmostApplication() {
-    for (auto& app : backend().wsRunningApplications()) {
+    for (auto& app : workspaceBackend().wsRunningApplications()) {
         if (app.active) {
             return app;
         }
@@ -76,69 +76,69 @@ std::optional<RunningApplication> frontmostApplication() {
 }
 
 RunningApplication currentApplication() {
-    return backend().wsCurrentApplication();
+    return workspaceBackend().wsCurrentApplication();
 }
 
 bool activate(Pid pid) {
-    return backend().wsActivate(pid);
+    return workspaceBackend().wsActivate(pid);
 }
 bool hide(Pid pid) {
-    return backend().wsHide(pid);
+    return workspaceBackend().wsHide(pid);
 }
 bool unhide(Pid pid) {
-    return backend().wsUnhide(pid);
+    return workspaceBackend().wsUnhide(pid);
 }
 
 void launchApplication(std::string_view bundleID, LaunchCompletion completion) {
-    backend().wsLaunchApplication(bundleID, std::move(completion));
+    workspaceBackend().wsLaunchApplication(bundleID, std::move(completion));
 }
 
 void openDocument(std::string_view path, std::string_view bundleID, LaunchCompletion completion) {
-    backend().wsOpenDocument(path, bundleID, std::move(completion));
+    workspaceBackend().wsOpenDocument(path, bundleID, std::move(completion));
 }
 
 ObserverToken addObserver(Notification name, std::function<void(const NotificationInfo&)> callback) {
-    return backend().wsAddObserver(name, std::move(callback));
+    return workspaceBackend().wsAddObserver(name, std::move(callback));
 }
 
 ObserverToken addDistributedObserver(std::string name, std::function<void(const std::string&)> callback) {
-    return backend().wsAddDistributedObserver(std::move(name), std::move(callback));
+    return workspaceBackend().wsAddDistributedObserver(std::move(name), std::move(callback));
 }
 
 void postDistributedNotification(std::string_view name) {
-    backend().wsPostDistributedNotification(name);
+    workspaceBackend().wsPostDistributedNotification(name);
 }
 void removeObserver(ObserverToken token) {
-    backend().wsRemoveObserver(token);
+    workspaceBackend().wsRemoveObserver(token);
 }
 
 MonitorToken addGlobalMonitor(cg::EventMask mask, std::function<void(const cg::Event&)> handler) {
-    return backend().wsAddGlobalMonitor(mask, std::move(handler));
+    return inputBackend().wsAddGlobalMonitor(mask, std::move(handler));
 }
 
 MonitorToken addLocalMonitor(cg::EventMask mask,
                              std::function<std::optional<cg::Event>(const cg::Event&)> handler) {
-    return backend().wsAddLocalMonitor(mask, std::move(handler));
+    return inputBackend().wsAddLocalMonitor(mask, std::move(handler));
 }
 
 void removeMonitor(MonitorToken token) {
-    backend().wsRemoveMonitor(token);
+    inputBackend().wsRemoveMonitor(token);
 }
 
 std::vector<Screen> screens() {
-    return backend().wsScreens();
+    return workspaceBackend().wsScreens();
 }
 std::optional<cf::Value> preference(std::string_view key) {
-    return backend().wsPreference(key);
+    return systemBackend().wsPreference(key);
 }
 std::vector<std::string> preferredLanguages() {
-    return backend().wsPreferredLanguages();
+    return systemBackend().wsPreferredLanguages();
 }
 bool reduceMotion() {
-    return backend().wsReduceMotion();
+    return systemBackend().wsReduceMotion();
 }
 OSVersion osVersion() {
-    return backend().wsOSVersion();
+    return systemBackend().wsOSVersion();
 }
 
 } // namespace platform::workspace

@@ -13,16 +13,15 @@
 
 // Stands in front of the simulated desktop and records every accessibility attribute write (and counts the
 // reads), so that a test can tell how often and in which order a window or application was written to. A
-// write can be made to fail with a chosen code. Everything else goes straight to the desktop.
+// write can be made to fail with a chosen code. Every other accessibility call goes straight to the desktop;
+// the other families are the desktop's own.
 namespace corvane::fixture {
 
 namespace ax = platform::ax;
 namespace cf = platform::cf;
-namespace cg = platform::cg;
-namespace workspace = platform::workspace;
 using platform::Pid;
 
-class RecordingBackend : public platform::Backend {
+class RecordingBackend : public platform::AccessibilityBackend {
 public:
     struct Write {
         platform::ax::ElementRef element;
@@ -31,14 +30,18 @@ public:
         std::uint64_t at = 0; // uptime nanoseconds
     };
 
-    // Installs a recorder in front of the installed backend and answers it.
+    // Installs a recorder in front of the installed accessibility family and answers it; the other
+    // families stay as they are.
     static std::shared_ptr<RecordingBackend> install() {
-        auto recorder = std::make_shared<RecordingBackend>(platform::backendPtr());
-        platform::install(recorder);
+        auto families = platform::installed();
+        auto recorder = std::make_shared<RecordingBackend>(families.accessibility);
+        families.accessibility = recorder;
+        platform::install(families);
         return recorder;
     }
 
-    explicit RecordingBackend(std::shared_ptr<platform::Backend> backend) : inner(std::move(backend)) {}
+    explicit RecordingBackend(std::shared_ptr<platform::AccessibilityBackend> accessibility)
+        : inner(std::move(accessibility)) {}
 
     std::vector<Write> writes() const {
         std::lock_guard guard(lock);
@@ -110,105 +113,8 @@ public:
     ax::ObserverResult axCreateObserver(Pid pid, ax::ObserverCallback callback) override {
         return inner->axCreateObserver(pid, std::move(callback));
     }
-    std::optional<cf::Array> cgWindowList(cg::ListOptions options, cg::WindowNumber relativeTo) override {
-        return inner->cgWindowList(options, relativeTo);
-    }
-    std::optional<cf::Array> cgDescribeWindows(const std::vector<cg::WindowNumber>& numbers) override {
-        return inner->cgDescribeWindows(numbers);
-    }
-    std::vector<cg::DisplayId> cgActiveDisplays() override { return inner->cgActiveDisplays(); }
-    cg::DisplayId cgMainDisplay() override { return inner->cgMainDisplay(); }
-    corvane::Rect cgDisplayBounds(cg::DisplayId display) override {
-        return inner->cgDisplayBounds(display);
-    }
-    std::optional<std::string> cgDisplayUUID(cg::DisplayId display) override {
-        return inner->cgDisplayUUID(display);
-    }
-    std::optional<cg::DisplayId> cgDisplayAtPoint(corvane::Point point) override {
-        return inner->cgDisplayAtPoint(point);
-    }
-    std::optional<cg::PrivateFunction> cgLookupPrivateFunction(std::string_view name) override {
-        return inner->cgLookupPrivateFunction(name);
-    }
-    std::optional<cg::Event> cgCreateEvent() override { return inner->cgCreateEvent(); }
-    void cgPostEvent(cg::TapLocation location, const cg::Event& event) override {
-        inner->cgPostEvent(location, event);
-    }
-    corvane::Point cgPointerLocation() override { return inner->cgPointerLocation(); }
-    std::uint32_t cgPressedMouseButtons() override { return inner->cgPressedMouseButtons(); }
-    std::shared_ptr<cg::EventTap> cgCreateEventTap(cg::TapLocation location, cg::TapPlacement placement,
-                                                   cg::TapOptions options, cg::EventMask mask,
-                                                   cg::TapCallback callback) override {
-        return inner->cgCreateEventTap(location, placement, options, mask, std::move(callback));
-    }
-    cg::WindowNumber cgCreateWindow(cg::WindowLevel level, const corvane::Rect& frame) override {
-        return inner->cgCreateWindow(level, frame);
-    }
-    void cgDestroyWindow(cg::WindowNumber window) override { inner->cgDestroyWindow(window); }
-    void cgOrderWindow(cg::WindowNumber window, cg::WindowOrder order, cg::WindowNumber relativeTo) override {
-        inner->cgOrderWindow(window, order, relativeTo);
-    }
-    void cgOrderFrontRegardless(cg::WindowNumber window) override { inner->cgOrderFrontRegardless(window); }
-    void cgOrderOut(cg::WindowNumber window) override { inner->cgOrderOut(window); }
-    void cgSetWindowLevel(cg::WindowNumber window, cg::WindowLevel level) override {
-        inner->cgSetWindowLevel(window, level);
-    }
-    void cgSetWindowAlpha(cg::WindowNumber window, double alpha) override {
-        inner->cgSetWindowAlpha(window, alpha);
-    }
-    void cgSetWindowFrame(cg::WindowNumber window, const corvane::Rect& frame) override {
-        inner->cgSetWindowFrame(window, frame);
-    }
-    std::optional<corvane::Rect> cgWindowFrame(cg::WindowNumber window) override {
-        return inner->cgWindowFrame(window);
-    }
-    bool cgMoveWindow(cg::WindowNumber window, corvane::Point topLeft) override {
-        return inner->cgMoveWindow(window, topLeft);
-    }
-    std::vector<workspace::RunningApplication> wsRunningApplications() override {
-        return inner->wsRunningApplications();
-    }
-    workspace::RunningApplication wsCurrentApplication() override { return inner->wsCurrentApplication(); }
-    bool wsActivate(Pid pid) override { return inner->wsActivate(pid); }
-    bool wsHide(Pid pid) override { return inner->wsHide(pid); }
-    bool wsUnhide(Pid pid) override { return inner->wsUnhide(pid); }
-    void wsLaunchApplication(std::string_view bundleID, workspace::LaunchCompletion completion) override {
-        inner->wsLaunchApplication(bundleID, std::move(completion));
-    }
-    void wsOpenDocument(std::string_view path, std::string_view bundleID,
-                        workspace::LaunchCompletion completion) override {
-        inner->wsOpenDocument(path, bundleID, std::move(completion));
-    }
-    workspace::ObserverToken
-    wsAddObserver(workspace::Notification name,
-                  std::function<void(const workspace::NotificationInfo&)> callback) override {
-        return inner->wsAddObserver(name, callback);
-    }
-    workspace::ObserverToken
-    wsAddDistributedObserver(std::string name, std::function<void(const std::string&)> callback) override {
-        return inner->wsAddDistributedObserver(name, callback);
-    }
-    void wsPostDistributedNotification(std::string_view name) override {
-        inner->wsPostDistributedNotification(name);
-    }
-    void wsRemoveObserver(workspace::ObserverToken token) override { inner->wsRemoveObserver(token); }
-    workspace::MonitorToken wsAddGlobalMonitor(cg::EventMask mask,
-                                               std::function<void(const cg::Event&)> handler) override {
-        return inner->wsAddGlobalMonitor(mask, handler);
-    }
-    workspace::MonitorToken
-    wsAddLocalMonitor(cg::EventMask mask,
-                      std::function<std::optional<cg::Event>(const cg::Event&)> handler) override {
-        return inner->wsAddLocalMonitor(mask, handler);
-    }
-    void wsRemoveMonitor(workspace::MonitorToken token) override { inner->wsRemoveMonitor(token); }
-    std::vector<workspace::Screen> wsScreens() override { return inner->wsScreens(); }
-    std::optional<cf::Value> wsPreference(std::string_view key) override { return inner->wsPreference(key); }
-    std::vector<std::string> wsPreferredLanguages() override { return inner->wsPreferredLanguages(); }
-    bool wsReduceMotion() override { return inner->wsReduceMotion(); }
-    workspace::OSVersion wsOSVersion() override { return inner->wsOSVersion(); }
 
-    std::shared_ptr<platform::Backend> inner;
+    std::shared_ptr<platform::AccessibilityBackend> inner;
 
 private:
     mutable std::mutex lock;

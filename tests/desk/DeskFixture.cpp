@@ -56,9 +56,8 @@ void DeskFixture::TearDown() {
     }
     server.reset();
     service.reset();
-    platform::install(nullptr);
+    platform::install({});
     desk.reset();
-    platform::installScheduler(nullptr);
     scheduler.reset();
     std::filesystem::remove_all(folder);
 }

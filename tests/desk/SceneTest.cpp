@@ -13,8 +13,7 @@ using platform::desk::Json;
 class SceneTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        platform::install(nullptr);
-        platform::installScheduler(nullptr);
+        platform::install({});
     }
     std::shared_ptr<platform::sim::Desktop> desk = platform::sim::Desktop::virtualTime();
 };

@@ -40,6 +40,5 @@ TEST(DesktopRealTimeTest, FrameWriteLandsAndNotifiesOnTheMainRunLoop) {
     EXPECT_EQ(desk->window(w).frame, (Rect{300, 200, 800, 600}));
 
     observer.observer.reset();
-    install(nullptr);
-    installScheduler(nullptr);
+    install({});
 }

@@ -12,8 +12,7 @@ void DesktopFixture::SetUp() {
 
 void DesktopFixture::TearDown() {
     desk->runUntilIdle();
-    platform::install(nullptr);
-    platform::installScheduler(nullptr);
+    platform::install({});
     desk.reset();
 }
 

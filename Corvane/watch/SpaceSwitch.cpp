@@ -2,6 +2,7 @@
 
 #include "core/decide/SpaceSwipe.h"
 #include "platform/Backend.h"
+#include "platform/cg/DockSwipe.h"
 #include "platform/dispatch/Dispatch.h"
 
 #include <algorithm>
@@ -20,24 +21,10 @@ namespace {
 
 constexpr auto spacePollInterval = 2ms;
 constexpr std::int32_t spacesForWindowsSelector = 7;
-constexpr int newSwipeMajorVersion = 27;
 constexpr std::string_view swipeDirectionPreference = "com.apple.swipescrolldirection";
 
-// Window-server event fields of the dock-swipe gesture.
-constexpr cg::EventField fieldEventType = 55;
-constexpr cg::EventField fieldGestureHIDType = 110;
-constexpr cg::EventField fieldGesturePhase = 132;
-constexpr cg::EventField fieldSwipeMotion = 123;
-constexpr cg::EventField fieldSwipeProgress = 124;
-constexpr cg::EventField fieldGestureTime = 125;
-constexpr cg::EventField fieldSwipeVelocityX = 129;
-constexpr cg::EventField fieldSwipeVelocityY = 130;
-constexpr cg::EventField fieldGesturePhaseNew = 134;
-constexpr cg::EventField fieldGestureFingers = 138;
-constexpr cg::EventField fieldAbsoluteTime = 169;
-constexpr std::int64_t gestureEventType = 30;
-constexpr std::int64_t gestureEndEventType = 29;
-constexpr std::int64_t dockSwipeHIDType = 23;
+namespace swipe = cg::dockSwipe;
+
 constexpr double swipeProgress = 0.000016;
 constexpr double oldSwipeVelocityPerStep = 2000.0;
 constexpr double newSwipeEndVelocity = 9999.0;
@@ -73,7 +60,7 @@ const SpaceFunctions& spaceFunctions() {
             "CGSCopyManagedDisplaySpaces", "SLSCopyManagedDisplaySpaces");
         found->copySpacesForWindows =
             firstOf<cg::CopySpacesForWindowsFunction>("CGSCopySpacesForWindows", "SLSCopySpacesForWindows");
-        found->macOS27 = platform::workspace::osVersion().major >= newSwipeMajorVersion;
+        found->macOS27 = platform::workspace::osVersion().major >= swipe::rawRecordMajorVersion;
         functions = found;
         lookedUpFor = backend;
     }
@@ -224,27 +211,27 @@ bool postDockSwipe(std::uint8_t phase, int steps, double direction) {
         return false;
     }
     const double progress = swipeProgress * direction;
-    event->setIntegerField(fieldEventType, gestureEventType);
-    event->setIntegerField(fieldGestureHIDType, dockSwipeHIDType);
-    event->setIntegerField(fieldGesturePhase, phase);
-    event->setIntegerField(fieldSwipeMotion, 1);
-    event->setDoubleField(fieldSwipeProgress, progress);
+    event->setIntegerField(swipe::fieldEventType, swipe::gestureEventType);
+    event->setIntegerField(swipe::fieldGestureHIDType, swipe::hidType);
+    event->setIntegerField(swipe::fieldPhase, phase);
+    event->setIntegerField(swipe::fieldMotion, 1);
+    event->setDoubleField(swipe::fieldProgress, progress);
     if (!isMacOS27()) {
         const double velocity = steps * direction * oldSwipeVelocityPerStep;
-        event->setDoubleField(fieldSwipeVelocityX, velocity);
-        event->setDoubleField(fieldSwipeVelocityY, velocity);
+        event->setDoubleField(swipe::fieldVelocityX, velocity);
+        event->setDoubleField(swipe::fieldVelocityY, velocity);
         cg::postEvent(cg::TapLocation::session, *event);
         return true;
     }
     const auto now = platform::dispatch::uptimeNanos();
-    event->setIntegerField(fieldGesturePhaseNew, phase);
-    event->setDoubleField(fieldGestureFingers, 3.0);
-    event->setDoubleField(fieldAbsoluteTime, static_cast<double>(now));
-    event->setDoubleField(fieldGestureTime, 0.1);
+    event->setIntegerField(swipe::fieldPhaseNew, phase);
+    event->setDoubleField(swipe::fieldFingers, 3.0);
+    event->setDoubleField(swipe::fieldAbsoluteTime, static_cast<double>(now));
+    event->setDoubleField(swipe::fieldGestureTime, 0.1);
     std::optional<double> velocity;
-    if (phase == 4) {
+    if (phase == swipe::phaseEnded) {
         velocity = direction * newSwipeEndVelocity;
-        event->setDoubleField(fieldSwipeVelocityX, *velocity);
+        event->setDoubleField(swipe::fieldVelocityX, *velocity);
     }
     auto data = cg::eventData(*event);
     static constexpr std::uint8_t header[] = {0x00, 0x00, 0x00, 0x02};
@@ -259,7 +246,7 @@ bool postDockSwipe(std::uint8_t phase, int steps, double direction) {
     if (!rebuilt || !end) {
         return false;
     }
-    end->setIntegerField(fieldEventType, gestureEndEventType);
+    end->setIntegerField(swipe::fieldEventType, swipe::gestureEndEventType);
     cg::postEvent(cg::TapLocation::session, *rebuilt);
     cg::postEvent(cg::TapLocation::session, *end);
     return true;

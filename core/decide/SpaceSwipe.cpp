@@ -1,14 +1,19 @@
 #include "core/decide/SpaceSwipe.h"
 
+#include "platform/cg/DockSwipe.h"
+
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace corvane::core {
 
+namespace layout = platform::cg::dockSwipe;
+
 namespace {
 
 constexpr double fixedLimit = 32767;
-constexpr double fixedOne = 65536;
+constexpr double fixedOne = layout::fixedPointOne;
 
 void appendLittle(std::vector<std::uint8_t>& out, std::uint64_t value, int width) {
     for (int i = 0; i < width; ++i) {
@@ -51,7 +56,8 @@ std::vector<std::uint8_t> dockSwipeTail(std::uint8_t phase, double progress, std
     append32(body, 0);
     append32(body, velocity ? 2 : 1);
     append32(body, 40);
-    append32(body, 23);
+    append32(body, layout::hidType);
+    assert(body.size() == layout::recordPhaseOffset);
     appendLittle(body, static_cast<std::uint32_t>(phase) << 24, 4);
     append32(body, 0);
     append32(body, 6553);
@@ -60,7 +66,9 @@ std::vector<std::uint8_t> dockSwipeTail(std::uint8_t phase, double progress, std
     append32(body, 0);
     appendLittle(body, 1, 2);
     appendLittle(body, 3, 2);
+    assert(body.size() == layout::recordProgressOffset);
     append32(body, fixed1616(progress));
+    assert(body.size() == layout::recordBodySize);
     if (velocity) {
         for (std::int64_t v : {28, 9, 0, 1}) {
             append32(body, v);
@@ -68,9 +76,11 @@ std::vector<std::uint8_t> dockSwipeTail(std::uint8_t phase, double progress, std
         append32(body, fixed1616(*velocity));
         append32(body, 0);
         append32(body, 0);
+        assert(body.size() == layout::recordBodySizeWithVelocity);
     }
     std::vector<std::uint8_t> out{static_cast<std::uint8_t>(body.size() >> 8),
-                                  static_cast<std::uint8_t>(body.size() & 0xFF), 0x10, 0x6D};
+                                  static_cast<std::uint8_t>(body.size() & 0xFF), layout::recordTag[0],
+                                  layout::recordTag[1]};
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }

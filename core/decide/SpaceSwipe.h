@@ -15,8 +15,8 @@ std::optional<int> spaceSteps(const std::vector<std::uint64_t>& spaces, std::uin
 // 16.16 fixed point, clamped to +-32767; a non-zero value never rounds to 0.
 std::int32_t fixed1616(double x);
 
-// The raw records of one gesture phase: a 4-byte header (body length big-endian, 0x10, 0x6D) and a
-// little-endian body of 68 bytes, or 96 bytes when a velocity is given.
+// The raw records of one gesture phase (layout: platform/cg/DockSwipe.h): the header and a body of 68 bytes,
+// or 96 bytes when a velocity is given.
 std::vector<std::uint8_t> dockSwipeTail(std::uint8_t phase, double progress, std::optional<double> velocity,
                                         std::uint64_t timestamp);
 

@@ -1,5 +1,6 @@
 // The window server of the simulated desktop: window list, displays, private functions, posted events,
 // event taps and this process's own windows.
+#include "platform/cg/DockSwipe.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/DesktopState.h"
@@ -13,16 +14,7 @@ namespace {
 // The connection id the simulated window server hands out.
 constexpr cg::ConnectionId simConnection = 0x5D03;
 
-// Dock-swipe gestures, as the Space-switching code builds them.
-constexpr cg::EventField fieldEventKind = 55;
-constexpr cg::EventField fieldGestureKind = 110;
-constexpr cg::EventField fieldGesturePhase = 132;
-constexpr cg::EventField fieldGestureProgress = 124;
-constexpr std::int64_t dockGestureEvent = 30;
-constexpr std::int64_t dockSwipeGesture = 23;
-constexpr std::int64_t gestureEnded = 4;
-// Since this major version the gesture carries its phase and progress in appended raw records.
-constexpr int rawRecordMajorVersion = 27;
+namespace swipe = cg::dockSwipe;
 
 std::uint32_t readLE32(const std::vector<std::uint8_t>& b, std::size_t at) {
     return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
@@ -36,24 +28,22 @@ struct Gesture {
 
 // The phase and progress of a dock swipe; from the appended raw records where the system reads them.
 std::optional<Gesture> dockSwipe(const cg::Event& e, bool rawRecords) {
-    if (e.integerField(fieldEventKind) != dockGestureEvent ||
-        e.integerField(fieldGestureKind) != dockSwipeGesture) {
+    if (e.integerField(swipe::fieldEventType) != swipe::gestureEventType ||
+        e.integerField(swipe::fieldGestureHIDType) != swipe::hidType) {
         return std::nullopt;
     }
     if (!rawRecords) {
-        return Gesture{e.integerField(fieldGesturePhase), e.doubleField(fieldGestureProgress)};
+        return Gesture{e.integerField(swipe::fieldPhase), e.doubleField(swipe::fieldProgress)};
     }
-    // A 4-byte header (body length, big-endian; 0x10 0x6D), then the body: phase in the top byte at 36,
-    // progress as 16.16 fixed point at 64.
     const auto& t = e.trailingData;
-    constexpr std::size_t header = 4;
-    constexpr std::size_t minBody = 68;
-    if (t.size() < header + minBody || t[2] != 0x10 || t[3] != 0x6D ||
-        (static_cast<std::size_t>(t[0]) << 8 | t[1]) != t.size() - header) {
+    constexpr std::size_t header = swipe::recordHeaderSize;
+    if (t.size() < header + swipe::recordBodySize || t[2] != swipe::recordTag[0] ||
+        t[3] != swipe::recordTag[1] || (static_cast<std::size_t>(t[0]) << 8 | t[1]) != t.size() - header) {
         return std::nullopt;
     }
-    const std::int64_t phase = readLE32(t, header + 36) >> 24;
-    const double progress = static_cast<std::int32_t>(readLE32(t, header + 64)) / 65536.0;
+    const std::int64_t phase = readLE32(t, header + swipe::recordPhaseOffset) >> 24;
+    const double progress =
+        static_cast<std::int32_t>(readLE32(t, header + swipe::recordProgressOffset)) / swipe::fixedPointOne;
     return Gesture{phase, progress};
 }
 
@@ -236,16 +226,16 @@ void Desktop::cgPostEvent(cg::TapLocation, const cg::Event& event) {
     std::unique_lock held(lock_);
     DesktopState& s = *state_;
     s.posted.push_back(event);
-    const bool rawRecords = s.options.osVersion.major >= rawRecordMajorVersion;
+    const bool rawRecords = s.options.osVersion.major >= swipe::rawRecordMajorVersion;
     auto gesture = dockSwipe(event, rawRecords);
     if (!gesture) {
         held.unlock();
-        if (event.integerField(fieldEventKind) == 0 && event.type != cg::nullEvent) {
+        if (event.integerField(swipe::fieldEventType) == 0 && event.type != cg::nullEvent) {
             feed(event);
         }
         return;
     }
-    if (gesture->phase != gestureEnded) {
+    if (gesture->phase != swipe::phaseEnded) {
         return;
     }
     // Natural scrolling (the default) turns the direction of the raw records round.

@@ -1,0 +1,32 @@
+// The system family of the desk client: settings and facts about the system, as requests to the desk.
+#include "platform/desk/DeskClientParts.h"
+
+namespace platform::desk {
+
+std::optional<cf::Value> DeskClient::wsPreference(std::string_view key) {
+    const Json answer = call("wsPreference", {{"key", key}});
+    if (!boolAt(answer, "set")) {
+        return std::nullopt;
+    }
+    return valueFromJson(member(answer, "value"));
+}
+
+std::vector<std::string> DeskClient::wsPreferredLanguages() {
+    std::vector<std::string> out;
+    for (const auto& l : taken(call("wsPreferredLanguages"), "languages")) {
+        out.push_back(l.get<std::string>());
+    }
+    return out;
+}
+
+bool DeskClient::wsReduceMotion() {
+    return boolAt(call("wsReduceMotion"), "on");
+}
+
+workspace::OSVersion DeskClient::wsOSVersion() {
+    const Json answer = call("wsOSVersion");
+    return {static_cast<int>(intAt(answer, "major")), static_cast<int>(intAt(answer, "minor")),
+            static_cast<int>(intAt(answer, "patch"))};
+}
+
+} // namespace platform::desk

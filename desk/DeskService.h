@@ -82,7 +82,13 @@ public:
 
 private:
     using Handler = std::function<Json(Peer&, const Json&)>;
+    // The backend calls of clients, by family (DeskService<Family>.cpp).
     void addBackendHandlers();
+    void addAccessibilityHandlers();
+    void addWindowServerHandlers();
+    void addInputHandlers();
+    void addWorkspaceHandlers();
+    void addSystemHandlers();
     void addControlHandlers();
     Session& requireSession(Peer& peer);
     // Every window that a session made.

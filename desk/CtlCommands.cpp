@@ -1,0 +1,255 @@
+#include "desk/CtlCommands.h"
+
+namespace corvane::desk {
+
+using namespace platform::desk;
+
+namespace {
+
+// A command that takes one whole-number argument under `key`.
+Spec one(std::string op, std::string key) {
+    return {{}, {}, [op, key](const Words& w, CtlCommand& c) {
+                w.expect(1);
+                c.request = Json{{"op", op}, {key, w.whole(0)}};
+            }};
+}
+
+Spec pointCommand(std::string op) {
+    return {{}, {}, [op](const Words& w, CtlCommand& c) {
+                w.expect(2);
+                c.request = Json{{"op", op}, {"point", point(w, 0)}};
+            }};
+}
+
+} // namespace
+
+const std::map<std::string, Spec>& commands() {
+    static const std::map<std::string, Spec> table = [] {
+        std::map<std::string, Spec> t;
+        t["ping"] = {{}, {}, [](const Words& w, CtlCommand& c) {
+                         w.expect(0);
+                         c.request = Json{{"op", "ping"}};
+                     }};
+        t["state"] = {{}, {}, [](const Words& w, CtlCommand& c) {
+                          w.expect(0);
+                          c.request = Json{{"op", "state"}};
+                          c.show = "state";
+                      }};
+        t["list"] = {{}, {}, [](const Words& w, CtlCommand& c) {
+                         c.request = Json{{"op", "state"}};
+                         c.show = "list";
+                         if (w.count() == 0) {
+                             return;
+                         }
+                         w.expect(1);
+                         static const std::map<std::string, std::string> parts{
+                             {"apps", "applications"},
+                             {"applications", "applications"},
+                             {"windows", "windows"},
+                             {"displays", "displays"}};
+                         auto it = parts.find(w.at(0));
+                         if (it == parts.end()) {
+                             throw UsageError("list what? apps, windows or displays");
+                         }
+                         c.show = "state." + it->second;
+                     }};
+        t["window"] = one("window", "number");
+        t["window"].build = [](const Words& w, CtlCommand& c) {
+            w.expect(1);
+            c.request = Json{{"op", "window"}, {"number", w.whole(0)}};
+            c.show = "window";
+        };
+        t["snapshot"] = {{"--scale"}, {}, [](const Words& w, CtlCommand& c) {
+                             w.expect(1);
+                             c.request = Json{{"op", "state"}};
+                             c.snapshotFile = w.at(0);
+                             if (auto s = w.option("--scale")) {
+                                 c.snapshotScale = number(*s);
+                                 if (!(c.snapshotScale > 0 && c.snapshotScale <= 4)) {
+                                     throw UsageError("--scale is above 0 and at most 4");
+                                 }
+                             }
+                         }};
+        t["add-app"] = {
+            {"--pid", "--bundle-id", "--name", "--policy"}, {"--watch"}, [](const Words& w, CtlCommand& c) {
+                w.expect(0);
+                c.request = Json{{"op", "addApp"}};
+                if (auto pid = w.option("--pid")) {
+                    c.request["pid"] = integer(*pid);
+                }
+                if (auto b = w.option("--bundle-id")) {
+                    c.request["bundleID"] = *b;
+                }
+                if (auto n = w.option("--name")) {
+                    c.request["name"] = *n;
+                }
+                if (auto p = w.option("--policy")) {
+                    c.request["policy"] = *p;
+                }
+                if (w.flag("--watch")) {
+                    c.request["watch"] = true;
+                }
+                c.show = "pid";
+            }};
+        t["quit"] = one("quit", "pid");
+        t["remove-app"] = one("quit", "pid");
+        t["hang"] = one("hang", "pid");
+        t["revive"] = one("revive", "pid");
+        t["activate"] = one("activate", "pid");
+        t["hide"] = one("hide", "pid");
+        t["unhide"] = one("unhide", "pid");
+        t["trust"] = {{}, {}, [](const Words& w, CtlCommand& c) {
+                          w.expect(1);
+                          if (w.at(0) != "grant" && w.at(0) != "revoke") {
+                              throw UsageError("trust grant or trust revoke");
+                          }
+                          c.request = Json{{"op", "trust"}, {"on", w.at(0) == "grant"}};
+                      }};
+        t["add-window"] = {{"--title", "--frame", "--subrole", "--min-size", "--max-size", "--space",
+                            "--number", "--layer", "--document"},
+                           {"--fixed-size", "--minimized"},
+                           [](const Words& w, CtlCommand& c) {
+                               w.expect(1);
+                               Json r{{"op", "addWindow"}, {"pid", w.whole(0)}};
+                               if (auto v = w.option("--title")) {
+                                   r["title"] = *v;
+                               }
+                               if (auto v = w.option("--frame")) {
+                                   r["frame"] = numberList(*v, 4);
+                               }
+                               if (auto v = w.option("--subrole")) {
+                                   r["subrole"] = *v;
+                               }
+                               if (auto v = w.option("--min-size")) {
+                                   r["minSize"] = numberList(*v, 2);
+                               }
+                               if (auto v = w.option("--max-size")) {
+                                   r["maxSize"] = numberList(*v, 2);
+                               }
+                               if (auto v = w.option("--space")) {
+                                   r["space"] = integer(*v);
+                               }
+                               if (auto v = w.option("--number")) {
+                                   r["number"] = integer(*v);
+                               }
+                               if (auto v = w.option("--layer")) {
+                                   r["layer"] = integer(*v);
+                               }
+                               if (auto v = w.option("--document")) {
+                                   r["document"] = *v;
+                               }
+                               if (w.flag("--fixed-size")) {
+                                   r["resizable"] = false;
+                               }
+                               if (w.flag("--minimized")) {
+                                   r["minimized"] = true;
+                               }
+                               c.request = r;
+                               c.show = "number";
+                           }};
+        t["remove-window"] = one("removeWindow", "number");
+        t["raise"] = one("raise", "number");
+        t["minimize"] = {{}, {}, [](const Words& w, CtlCommand& c) {
+                             w.expect(1);
+                             c.request = Json{{"op", "minimize"}, {"number", w.whole(0)}, {"on", true}};
+                         }};
+        t["deminimize"] = {{}, {}, [](const Words& w, CtlCommand& c) {
+                               w.expect(1);
+                               c.request = Json{{"op", "minimize"}, {"number", w.whole(0)}, {"on", false}};
+                           }};
+        t["move"] = {
+            {}, {}, [](const Words& w, CtlCommand& c) {
+                w.expect(3);
+                c.request = Json{{"op", "setFrame"}, {"number", w.whole(0)}, {"origin", point(w, 1)}};
+            }};
+        t["resize"] = {{}, {}, [](const Words& w, CtlCommand& c) {
+                           w.expect(3);
+                           c.request = Json{{"op", "setFrame"},
+                                            {"number", w.whole(0)},
+                                            {"size", {{"width", w.num(1)}, {"height", w.num(2)}}}};
+                       }};
+        t["set-frame"] = {{}, {}, [](const Words& w, CtlCommand& c) {
+                              w.expect(5);
+                              c.request = Json{{"op", "setFrame"},
+                                               {"number", w.whole(0)},
+                                               {"origin", point(w, 1)},
+                                               {"size", {{"width", w.num(3)}, {"height", w.num(4)}}}};
+                          }};
+        t["set-title"] = {
+            {}, {}, [](const Words& w, CtlCommand& c) {
+                w.expect(2);
+                c.request = Json{{"op", "setTitle"}, {"number", w.whole(0)}, {"title", w.at(1)}};
+            }};
+        t["switch-space"] = one("switchSpace", "space");
+        t["add-space"] = one("addSpace", "display");
+        t["add-space"].build = [](const Words& w, CtlCommand& c) {
+            w.expect(1);
+            c.request = Json{{"op", "addSpace"}, {"display", w.whole(0)}};
+            c.show = "space";
+        };
+        t["move-to-space"] = {
+            {}, {}, [](const Words& w, CtlCommand& c) {
+                w.expect(2);
+                c.request = Json{{"op", "moveToSpace"}, {"number", w.whole(0)}, {"space", w.whole(1)}};
+            }};
+        t["mouse-move"] = pointCommand("mouseMove");
+        t["mouse-down"] = pointCommand("mouseDown");
+        t["mouse-drag"] = pointCommand("mouseDrag");
+        t["mouse-up"] = pointCommand("mouseUp");
+        t["drag"] = {{"--steps", "--hold"}, {"--no-release"}, [](const Words& w, CtlCommand& c) {
+                         w.expect(4);
+                         Json r{{"op", "drag"}, {"from", point(w, 0)}, {"to", point(w, 2)}};
+                         if (auto s = w.option("--steps")) {
+                             r["steps"] = integer(*s);
+                         }
+                         if (auto h = w.option("--hold")) {
+                             r["holdMs"] = integer(*h);
+                         }
+                         if (w.flag("--no-release")) {
+                             r["release"] = false;
+                         }
+                         c.request = r;
+                     }};
+        t["flags"] = {{}, {}, [](const Words& w, CtlCommand& c) {
+                          w.expect(1);
+                          Json names = Json::array();
+                          if (w.at(0) != "none") {
+                              std::size_t start = 0;
+                              for (;;) {
+                                  const std::size_t comma = w.at(0).find(',', start);
+                                  names.push_back(w.at(0).substr(
+                                      start, comma == std::string::npos ? comma : comma - start));
+                                  if (comma == std::string::npos) {
+                                      break;
+                                  }
+                                  start = comma + 1;
+                              }
+                          }
+                          c.request = Json{{"op", "flags"}, {"flags", names}};
+                      }};
+        t["key"] = {{}, {"--down", "--up", "--repeat"}, [](const Words& w, CtlCommand& c) {
+                        w.expect(1);
+                        if (w.flag("--down") && w.flag("--up")) {
+                            throw UsageError("--down or --up, not both (neither: a press)");
+                        }
+                        c.request = Json{{"op", "key"},
+                                         {"code", w.whole(0)},
+                                         {"down", !w.flag("--up")},
+                                         {"up", !w.flag("--down")},
+                                         {"autorepeat", w.flag("--repeat")}};
+                    }};
+        t["disable-taps"] = {
+            {}, {"--by-user-input"}, [](const Words& w, CtlCommand& c) {
+                w.expect(0);
+                c.request = Json{{"op", "disableTaps"}, {"byUserInput", w.flag("--by-user-input")}};
+            }};
+        t["notify"] = {{}, {}, [](const Words& w, CtlCommand& c) {
+                           w.expect(1);
+                           c.request = Json{{"op", "postNotification"}, {"name", w.at(0)}};
+                       }};
+        return t;
+    }();
+    return table;
+}
+
+} // namespace corvane::desk

@@ -1,0 +1,39 @@
+#include "desk/Ctl.h"
+
+namespace corvane::desk {
+
+const char* ctlUsageText() {
+    return R"(usage: corvane-desk ctl [--socket PATH] COMMAND [ARGS...]
+
+Inspect:
+  list [apps|windows|displays]   applications and windows (JSON); or one part
+  state                          everything the desk shows (JSON)
+  window NUMBER                  one window (JSON)
+  snapshot FILE.png [--scale S]  a picture of the whole desktop
+  ping
+Applications:
+  add-app [--pid P] [--bundle-id ID] [--name NAME] [--policy regular|accessory|prohibited] [--watch]
+  quit PID                       the application quits (remove-app is the same)
+  hang PID | revive PID          stop / resume answering accessibility calls
+  activate PID | hide PID | unhide PID
+  trust grant|revoke             accessibility access of every client
+Windows (as their application would change them):
+  add-window PID [--title T] [--frame X,Y,W,H] [--subrole S] [--min-size W,H] [--max-size W,H]
+             [--space SPACE] [--number N] [--layer L] [--document PATH] [--fixed-size] [--minimized]
+  remove-window NUMBER
+  move NUMBER X Y | resize NUMBER W H | set-frame NUMBER X Y W H
+  set-title NUMBER TITLE | raise NUMBER | minimize NUMBER | deminimize NUMBER
+Spaces:
+  switch-space SPACE | add-space DISPLAY | move-to-space NUMBER SPACE
+Input:
+  mouse-move X Y | mouse-down X Y | mouse-drag X Y | mouse-up X Y
+  drag X1 Y1 X2 Y2 [--steps N] [--hold MS] [--no-release]
+  flags none|NAME[,NAME...]      shift, control, option, command, capslock
+  key CODE [--down|--up] [--repeat]   a press is down then up
+  disable-taps [--by-user-input]
+  notify NOTIFICATION            post a workspace notification (e.g. didWake)
+The socket is PATH, else $CORVANE_DESK, else $XDG_RUNTIME_DIR/corvane-desk.sock (/tmp/corvane-desk-UID.sock).
+)";
+}
+
+} // namespace corvane::desk

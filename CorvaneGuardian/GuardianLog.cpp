@@ -1,8 +1,8 @@
 #include "CorvaneGuardian/GuardianLog.h"
 
-#include "core/store/AppendHandle.h"
 #include "core/log/EventLog.h"
 #include "core/log/TimeStamp.h"
+#include "core/store/AppendHandle.h"
 #include "core/store/SavedState.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/workspace/Workspace.h"

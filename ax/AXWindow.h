@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ax/ActivateMode.h"
-#include "platform/base/Geometry.h"
 #include "platform/ax/Accessibility.h"
+#include "platform/base/Geometry.h"
 
 #include <cstdint>
 #include <optional>

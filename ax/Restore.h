@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ax/AXWindow.h"
-#include "platform/base/Geometry.h"
 #include "core/store/SavedState.h"
+#include "platform/base/Geometry.h"
 
 #include <cstdint>
 #include <map>

@@ -2,8 +2,8 @@
 // on the desktop in process.
 #include "desk/DeskServer.h"
 #include "desk/DeskService.h"
-#include "platform/dispatch/RealScheduler.h"
 #include "platform/desk/DeskClient.h"
+#include "platform/dispatch/RealScheduler.h"
 #include "platform/sim/Desktop.h"
 
 #include <benchmark/benchmark.h>

@@ -1,9 +1,9 @@
 // The cost of one read of the window list with 500 windows (again while nothing changed, as a poller reads
 // it, and right after a change), and of one accessibility attribute read, on the simulated desktop.
 #include "platform/Backend.h"
-#include "platform/dispatch/Scheduler.h"
 #include "platform/ax/Accessibility.h"
 #include "platform/cg/WindowList.h"
+#include "platform/dispatch/Scheduler.h"
 #include "platform/sim/Desktop.h"
 
 #include <benchmark/benchmark.h>
@@ -31,9 +31,7 @@ struct BusyDesktop {
             }
         }
     }
-    ~BusyDesktop() {
-        platform::install({});
-    }
+    ~BusyDesktop() { platform::install({}); }
     std::shared_ptr<sim::Desktop> desk;
     cg::WindowNumber first = 0;
 };

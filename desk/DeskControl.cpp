@@ -96,10 +96,10 @@ Json DeskService::state() {
         Json display{{"id", id}, {"frame", toJson(d.cgDisplayBounds(id))}};
         for (const auto& s : screens) {
             if (s.number == id) {
-                display["visibleFrame"] = toJson(
-                    corvane::Rect{s.visibleFrame.origin.x,
-                                        mainHeight - s.visibleFrame.origin.y - s.visibleFrame.size.height,
-                                        s.visibleFrame.size.width, s.visibleFrame.size.height});
+                display["visibleFrame"] =
+                    toJson(corvane::Rect{s.visibleFrame.origin.x,
+                                         mainHeight - s.visibleFrame.origin.y - s.visibleFrame.size.height,
+                                         s.visibleFrame.size.width, s.visibleFrame.size.height});
                 display["name"] = s.localizedName;
                 display["scale"] = s.backingScaleFactor;
             }

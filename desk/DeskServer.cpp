@@ -1,7 +1,7 @@
 #include "desk/DeskServer.h"
 
-#include "platform/system/SystemLog.h"
 #include "platform/dispatch/Thread.h"
+#include "platform/system/SystemLog.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -38,10 +38,6 @@ std::optional<T> optionalAt(const Json& j, std::string_view key, T (*read)(const
     return read(j, key);
 }
 
-std::optional<std::string> optionalString(const Json& j, std::string_view key) {
-    return optionalAt(j, key, stringAt);
-}
-
 } // namespace
 
 sim::AppSpec appSpecFromJson(const Json& j) {
@@ -50,12 +46,13 @@ sim::AppSpec appSpecFromJson(const Json& j) {
     if (spec.pid <= 0) {
         throw WireError("an application's pid must be greater than 0");
     }
-    spec.bundleID = optionalString(j, "bundleID");
-    spec.name = optionalString(j, "name").value_or(spec.bundleID.value_or("App " + std::to_string(spec.pid)));
-    if (auto policy = optionalString(j, "policy")) {
+    spec.bundleID = corvane::json::optional<std::string>(j, "bundleID");
+    spec.name = corvane::json::optional<std::string>(j, "name").value_or(
+        spec.bundleID.value_or("App " + std::to_string(spec.pid)));
+    if (auto policy = corvane::json::optional<std::string>(j, "policy")) {
         spec.policy = policyFromString(*policy);
     }
-    spec.bundlePath = optionalString(j, "bundlePath");
+    spec.bundlePath = corvane::json::optional<std::string>(j, "bundlePath");
     spec.enhancedUserInterface = optionalAt(j, "enhancedUserInterface", boolAt);
     return spec;
 }
@@ -68,8 +65,8 @@ sim::WindowSpec windowSpecFromJson(const Json& j) {
     if (j.contains("frame")) {
         spec.frame = rectFromJson(j.at("frame"));
     }
-    spec.title = optionalString(j, "title").value_or("");
-    spec.subrole = optionalString(j, "subrole").value_or(spec.subrole);
+    spec.title = corvane::json::optional<std::string>(j, "title").value_or("");
+    spec.subrole = corvane::json::optional<std::string>(j, "subrole").value_or(spec.subrole);
     spec.layer = static_cast<int>(optionalAt(j, "layer", intAt).value_or(0));
     spec.alpha = optionalAt(j, "alpha", numberAt).value_or(1.0);
     if (j.contains("minSize")) {
@@ -82,7 +79,7 @@ sim::WindowSpec windowSpecFromJson(const Json& j) {
     if (j.contains("sizeStep")) {
         spec.sizeStep = sizeFromJson(j.at("sizeStep"));
     }
-    spec.document = optionalString(j, "document");
+    spec.document = corvane::json::optional<std::string>(j, "document");
     if (auto space = optionalAt(j, "space", uintAt)) {
         spec.space = *space;
     }
@@ -133,8 +130,8 @@ void loadScene(sim::Desktop& desk, const Json& scene) {
                 spec.visibleFrame = rectFromJson(d.at("visibleFrame"));
             }
             spec.scale = optionalAt(d, "scale", numberAt).value_or(spec.scale);
-            spec.name = optionalString(d, "name").value_or(spec.name);
-            spec.uuid = optionalString(d, "uuid");
+            spec.name = corvane::json::optional<std::string>(d, "name").value_or(spec.name);
+            spec.uuid = corvane::json::optional<std::string>(d, "uuid");
             spec.spaces = static_cast<int>(optionalAt(d, "spaces", intAt).value_or(1));
             if (spec.spaces < 1) {
                 throw SceneError("displays[" + std::to_string(i) + "]: a display has at least one Space");

@@ -2,7 +2,7 @@
 # Installs the Debian packages Corvane builds with, only those that are missing.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+packages=(cmake ninja-build g++ pkg-config clang-format libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
           libssl-dev libicu-dev libcurl4-openssl-dev qt6-base-dev fonts-dejavu-core)
 
 missing=()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/base/Geometry.h"
 #include "platform/ax/Observer.h"
+#include "platform/base/Geometry.h"
 #include "platform/workspace/EventMonitor.h"
 #include "platform/workspace/Notifications.h"
 
@@ -40,7 +40,7 @@ public:
         std::string name;                                // ax: the notification
         std::int32_t pid = 0;                            // ax and the application events
         std::optional<platform::ax::ElementRef> element; // ax: the element the notification is about
-        corvane::Point point;                               // mouseDown: the pointer, top-left coordinates
+        corvane::Point point;                            // mouseDown: the pointer, top-left coordinates
 
         static Event axNotification(std::string name, std::int32_t pid, platform::ax::ElementRef element);
         static Event application(Kind kind, std::int32_t pid);

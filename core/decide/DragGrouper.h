@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/base/Geometry.h"
 #include "core/store/Modifier.h"
+#include "platform/base/Geometry.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "core/log/SlowLog.h"
 
-#include "core/store/AppendHandle.h"
 #include "core/log/DataSuffix.h"
 #include "core/log/EventLog.h"
 #include "core/log/TimeStamp.h"
+#include "core/store/AppendHandle.h"
 #include "core/store/Paths.h"
 
 #include <algorithm>
@@ -39,9 +39,10 @@ std::string SlowLog::line(std::chrono::system_clock::time_point at, double total
                           std::optional<double> waitMs, std::string_view from, std::string_view to,
                           std::int64_t tabs, std::int64_t relayouts, std::string_view steps) {
     const std::string wait = waitMs ? ", 키 뒤 대기 " + wholeMs(*waitMs) + "ms" : "";
-    return formatTime(at, internetTimePattern, std::string(utcZone)) + " 전환 " + wholeMs(totalMs) + "ms (단계 " + wholeMs(stepsMs) +
-           "ms, 다시 배치 " + std::to_string(relayouts) + "번" + wait + ") " + EventLog::escaped(from) +
-           " → " + EventLog::escaped(to) + " 탭 " + std::to_string(tabs) + ": " + std::string(steps);
+    return formatTime(at, internetTimePattern, std::string(utcZone)) + " 전환 " + wholeMs(totalMs) +
+           "ms (단계 " + wholeMs(stepsMs) + "ms, 다시 배치 " + std::to_string(relayouts) + "번" + wait +
+           ") " + EventLog::escaped(from) + " → " + EventLog::escaped(to) + " 탭 " + std::to_string(tabs) +
+           ": " + std::string(steps);
 }
 
 std::string SlowLog::trimmed(std::string_view bytes, std::int64_t maxBytes) {

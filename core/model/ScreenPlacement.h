@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/base/Geometry.h"
 #include "core/model/TabGroup.h"
+#include "platform/base/Geometry.h"
 
 #include <cstdint>
 #include <optional>

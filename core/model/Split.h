@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/base/Geometry.h"
 #include "core/common/Json.h"
+#include "platform/base/Geometry.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/base/Geometry.h"
 #include "core/model/GroupSizes.h"
 #include "core/model/TabGroup.h"
+#include "platform/base/Geometry.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/base/Geometry.h"
 #include "core/common/Json.h"
+#include "core/common/Uuid.h"
 #include "core/model/Split.h"
 #include "core/model/Tab.h"
-#include "core/common/Uuid.h"
+#include "platform/base/Geometry.h"
 
 #include <cstdint>
 #include <optional>

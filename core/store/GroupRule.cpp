@@ -11,8 +11,8 @@ json::Json encode(const GroupRule& rule) {
 }
 
 void decode(const json::Json& j, GroupRule& out) {
-    out = GroupRule{json::required<std::string>(j, "bundleID"), json::required<std::string>(j, "titleContains"),
-                    json::required<std::string>(j, "group")};
+    out = GroupRule{json::required<std::string>(j, "bundleID"),
+                    json::required<std::string>(j, "titleContains"), json::required<std::string>(j, "group")};
 }
 
 } // namespace corvane::core

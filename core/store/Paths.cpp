@@ -14,8 +14,12 @@ std::filesystem::path home() {
     return platform::system::accountHome().value_or("/tmp");
 }
 
-std::filesystem::path dataFolder() { return home() / "Library" / "Application Support" / "Corvane"; }
+std::filesystem::path dataFolder() {
+    return home() / "Library" / "Application Support" / "Corvane";
+}
 
-std::filesystem::path logFolder() { return home() / "Library" / "Logs" / "Corvane"; }
+std::filesystem::path logFolder() {
+    return home() / "Library" / "Logs" / "Corvane";
+}
 
 } // namespace corvane::core::paths

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/common/Json.h"
+#include "core/common/Uuid.h"
 #include "core/store/SavedGroup.h"
 #include "core/store/SavedGroupMatching.h"
-#include "core/common/Uuid.h"
 
 #include <chrono>
 #include <cstdint>

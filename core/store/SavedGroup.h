@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/base/Geometry.h"
 #include "core/common/Json.h"
 #include "core/model/TabGroup.h"
 #include "core/model/TabMark.h"
+#include "platform/base/Geometry.h"
 
 #include <cstdint>
 #include <optional>

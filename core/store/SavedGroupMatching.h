@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/base/Geometry.h"
 #include "core/store/SavedGroup.h"
+#include "platform/base/Geometry.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "core/store/SavedState.h"
 
-#include "core/store/ExcludedBundleIDs.h"
 #include "core/model/GeometryLimit.h"
+#include "core/store/ExcludedBundleIDs.h"
 #include "core/store/Paths.h"
 #include "core/store/StoredFile.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/common/Json.h"
-#include "core/store/SavedGroup.h"
-#include "core/model/TabGroup.h"
 #include "core/common/Uuid.h"
+#include "core/model/TabGroup.h"
+#include "core/store/SavedGroup.h"
 
 #include <chrono>
 #include <filesystem>

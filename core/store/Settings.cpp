@@ -1,7 +1,7 @@
 #include "core/store/Settings.h"
 
-#include "core/store/ExcludedBundleIDs.h"
 #include "core/common/StringEnum.h"
+#include "core/store/ExcludedBundleIDs.h"
 
 #include <cmath>
 #include <exception>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/store/GroupRule.h"
 #include "core/common/Json.h"
-#include "core/text/Language.h"
+#include "core/store/GroupRule.h"
 #include "core/store/Modifier.h"
+#include "core/text/Language.h"
 
 #include <array>
 #include <optional>

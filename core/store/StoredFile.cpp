@@ -1,7 +1,7 @@
 #include "core/store/StoredFile.h"
 
-#include "core/store/AtomicFile.h"
 #include "core/common/CorvaneError.h"
+#include "core/store/AtomicFile.h"
 #include "platform/system/SystemLog.h"
 
 #include <cmath>

@@ -44,7 +44,8 @@ bool ruleWaitsForTitle(const std::vector<GroupRule>& rules, std::string_view bun
         return false;
     }
     for (const auto& rule : rules) {
-        if (unicode::canonicallyEqual(rule.bundleID, bundleID) && !trimmedBlanks(rule.titleContains).empty()) {
+        if (unicode::canonicallyEqual(rule.bundleID, bundleID) &&
+            !trimmedBlanks(rule.titleContains).empty()) {
             return true;
         }
     }

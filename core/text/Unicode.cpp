@@ -88,7 +88,8 @@ std::vector<std::string> graphemes(std::string_view s) {
     }
     icu::UnicodeString text = toIcu(s);
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> it(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status)) {
         throw std::runtime_error("ICU character break iterator unavailable");
     }
@@ -100,7 +101,9 @@ std::vector<std::string> graphemes(std::string_view s) {
     return out;
 }
 
-std::size_t graphemeCount(std::string_view s) { return graphemes(s).size(); }
+std::size_t graphemeCount(std::string_view s) {
+    return graphemes(s).size();
+}
 
 std::string graphemePrefix(std::string_view s, std::size_t n) {
     std::string out;
@@ -114,10 +117,16 @@ std::string graphemePrefix(std::string_view s, std::size_t n) {
     return out;
 }
 
-std::string nfc(std::string_view s) { return normalize(s, true); }
-std::string nfd(std::string_view s) { return normalize(s, false); }
+std::string nfc(std::string_view s) {
+    return normalize(s, true);
+}
+std::string nfd(std::string_view s) {
+    return normalize(s, false);
+}
 
-bool canonicallyEqual(std::string_view a, std::string_view b) { return a == b || nfd(a) == nfd(b); }
+bool canonicallyEqual(std::string_view a, std::string_view b) {
+    return a == b || nfd(a) == nfd(b);
+}
 
 std::string foldForSearch(std::string_view s) {
     // Compatibility decomposition folds width (full-width and half-width forms), then combining marks
@@ -156,10 +165,18 @@ bool containsFolded(std::string_view haystack, std::string_view needle) {
     return foldForSearch(haystack).find(foldForSearch(needle)) != std::string::npos;
 }
 
-bool isControl(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_CONTROL_CHAR; }
-bool isFormat(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_FORMAT_CHAR; }
-bool isSpaceSeparator(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR; }
-bool isWhiteSpace(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
+bool isControl(char32_t c) {
+    return u_charType(static_cast<UChar32>(c)) == U_CONTROL_CHAR;
+}
+bool isFormat(char32_t c) {
+    return u_charType(static_cast<UChar32>(c)) == U_FORMAT_CHAR;
+}
+bool isSpaceSeparator(char32_t c) {
+    return u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+}
+bool isWhiteSpace(char32_t c) {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
+}
 bool isNumeric(char32_t c) {
     return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }

@@ -31,11 +31,11 @@ std::string foldForSearch(std::string_view utf8);
 bool containsFolded(std::string_view haystack, std::string_view needle);
 
 // General category tests and properties of one scalar.
-bool isControl(char32_t c);      // Cc
-bool isFormat(char32_t c);       // Cf
-bool isSpaceSeparator(char32_t c); // Zs
-bool isWhiteSpace(char32_t c);   // White_Space property
-bool isNumeric(char32_t c);      // Numeric_Type other than None
+bool isControl(char32_t c);         // Cc
+bool isFormat(char32_t c);          // Cf
+bool isSpaceSeparator(char32_t c);  // Zs
+bool isWhiteSpace(char32_t c);      // White_Space property
+bool isNumeric(char32_t c);         // Numeric_Type other than None
 bool isLineBreakScalar(char32_t c); // U+000A..U+000D, U+0085, U+2028, U+2029
 
 // The text without leading and trailing tabs and space separators (Zs); line breaks stay.

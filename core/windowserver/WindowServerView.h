@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/base/Geometry.h"
 #include "core/windowserver/WindowListEntry.h"
+#include "platform/base/Geometry.h"
 #include "platform/cf/Value.h"
 
 #include <cstdint>

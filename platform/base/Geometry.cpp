@@ -5,16 +5,26 @@
 
 namespace corvane {
 
-double Rect::minX() const { return std::min(origin.x, origin.x + size.width); }
-double Rect::minY() const { return std::min(origin.y, origin.y + size.height); }
-double Rect::maxX() const { return std::max(origin.x, origin.x + size.width); }
-double Rect::maxY() const { return std::max(origin.y, origin.y + size.height); }
+double Rect::minX() const {
+    return std::min(origin.x, origin.x + size.width);
+}
+double Rect::minY() const {
+    return std::min(origin.y, origin.y + size.height);
+}
+double Rect::maxX() const {
+    return std::max(origin.x, origin.x + size.width);
+}
+double Rect::maxY() const {
+    return std::max(origin.y, origin.y + size.height);
+}
 
 Rect Rect::standardized() const {
     return Rect{minX(), minY(), std::abs(size.width), std::abs(size.height)};
 }
 
-bool Rect::isEmpty() const { return size.width == 0 || size.height == 0 || std::isnan(size.width) || std::isnan(size.height); }
+bool Rect::isEmpty() const {
+    return size.width == 0 || size.height == 0 || std::isnan(size.width) || std::isnan(size.height);
+}
 
 bool Rect::contains(Point p) const {
     if (isEmpty()) {
@@ -23,7 +33,9 @@ bool Rect::contains(Point p) const {
     return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY();
 }
 
-bool Rect::intersects(const Rect& other) const { return !intersection(other).isEmpty(); }
+bool Rect::intersects(const Rect& other) const {
+    return !intersection(other).isEmpty();
+}
 
 Rect Rect::intersection(const Rect& other) const {
     if (isEmpty() || other.isEmpty()) {
@@ -51,17 +63,29 @@ bool approxEqual(const Rect& a, const Rect& b, double tolerance) {
     return approxEqual(a.origin, b.origin, tolerance) && approxEqual(a.size, b.size, tolerance);
 }
 
-Size minSize(Size a, Size b) { return {std::min(a.width, b.width), std::min(a.height, b.height)}; }
-Size maxSize(Size a, Size b) { return {std::max(a.width, b.width), std::max(a.height, b.height)}; }
+Size minSize(Size a, Size b) {
+    return {std::min(a.width, b.width), std::min(a.height, b.height)};
+}
+Size maxSize(Size a, Size b) {
+    return {std::max(a.width, b.width), std::max(a.height, b.height)};
+}
 
 Rect flipped(const Rect& r, double mainScreenHeight) {
     return Rect{r.origin.x, mainScreenHeight - r.origin.y - r.size.height, r.size.width, r.size.height};
 }
 
-Point flipped(Point p, double mainScreenHeight) { return {p.x, mainScreenHeight - p.y}; }
+Point flipped(Point p, double mainScreenHeight) {
+    return {p.x, mainScreenHeight - p.y};
+}
 
-std::ostream& operator<<(std::ostream& os, Point p) { return os << "(" << p.x << ", " << p.y << ")"; }
-std::ostream& operator<<(std::ostream& os, Size s) { return os << "(" << s.width << " x " << s.height << ")"; }
-std::ostream& operator<<(std::ostream& os, const Rect& r) { return os << "[" << r.origin << " " << r.size << "]"; }
+std::ostream& operator<<(std::ostream& os, Point p) {
+    return os << "(" << p.x << ", " << p.y << ")";
+}
+std::ostream& operator<<(std::ostream& os, Size s) {
+    return os << "(" << s.width << " x " << s.height << ")";
+}
+std::ostream& operator<<(std::ostream& os, const Rect& r) {
+    return os << "[" << r.origin << " " << r.size << "]";
+}
 
 } // namespace corvane

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/base/Geometry.h"
 #include "platform/ax/Element.h"
+#include "platform/base/Geometry.h"
 
 #include <concepts>
 #include <cstdint>

@@ -8,62 +8,6 @@ using corvane::Point;
 using corvane::Rect;
 using corvane::Size;
 
-const Json& member(const Json& j, std::string_view key) {
-    if (!j.is_object()) {
-        throw WireError("expected an object with \"" + std::string(key) + "\"");
-    }
-    auto it = j.find(key);
-    if (it == j.end()) {
-        throw WireError("missing \"" + std::string(key) + "\"");
-    }
-    return *it;
-}
-
-std::string stringAt(const Json& j, std::string_view key) {
-    const Json& v = member(j, key);
-    if (!v.is_string()) {
-        throw WireError("\"" + std::string(key) + "\" must be a string");
-    }
-    return v.get<std::string>();
-}
-
-std::int64_t intAt(const Json& j, std::string_view key) {
-    const Json& v = member(j, key);
-    if (v.is_number_integer()) {
-        return v.get<std::int64_t>();
-    }
-    if (v.is_number_float() &&
-        v.get<double>() == static_cast<double>(static_cast<std::int64_t>(v.get<double>()))) {
-        return static_cast<std::int64_t>(v.get<double>());
-    }
-    throw WireError("\"" + std::string(key) + "\" must be an integer");
-}
-
-std::uint64_t uintAt(const Json& j, std::string_view key) {
-    const std::int64_t v = intAt(j, key);
-    if (v < 0 && !member(j, key).is_number_unsigned()) {
-        throw WireError("\"" + std::string(key) + "\" must not be negative");
-    }
-    const Json& raw = member(j, key);
-    return raw.is_number_unsigned() ? raw.get<std::uint64_t>() : static_cast<std::uint64_t>(v);
-}
-
-double numberAt(const Json& j, std::string_view key) {
-    const Json& v = member(j, key);
-    if (!v.is_number()) {
-        throw WireError("\"" + std::string(key) + "\" must be a number");
-    }
-    return v.get<double>();
-}
-
-bool boolAt(const Json& j, std::string_view key) {
-    const Json& v = member(j, key);
-    if (!v.is_boolean()) {
-        throw WireError("\"" + std::string(key) + "\" must be true or false");
-    }
-    return v.get<bool>();
-}
-
 namespace {
 
 double numberIn(const Json& a, std::size_t i) {
@@ -319,19 +263,6 @@ workspace::ActivationPolicy policyFromString(std::string_view text) {
     throw WireError("unknown activation policy \"" + std::string(text) + "\"");
 }
 
-namespace {
-std::optional<std::string> optionalString(const Json& j, std::string_view key) {
-    auto it = j.find(key);
-    if (it == j.end() || it->is_null()) {
-        return std::nullopt;
-    }
-    if (!it->is_string()) {
-        throw WireError("\"" + std::string(key) + "\" must be a string");
-    }
-    return it->get<std::string>();
-}
-} // namespace
-
 Json toJson(const workspace::RunningApplication& app) {
     Json j{{"pid", app.pid},
            {"bundleID", app.bundleID ? Json(*app.bundleID) : Json(nullptr)},
@@ -348,10 +279,10 @@ Json toJson(const workspace::RunningApplication& app) {
 workspace::RunningApplication applicationFromJson(const Json& j) {
     workspace::RunningApplication a;
     a.pid = static_cast<Pid>(intAt(j, "pid"));
-    a.bundleID = optionalString(j, "bundleID");
+    a.bundleID = corvane::json::optional<std::string>(j, "bundleID");
     a.localizedName = stringAt(j, "name");
-    a.bundlePath = optionalString(j, "bundlePath");
-    a.iconName = optionalString(j, "iconName").value_or("");
+    a.bundlePath = corvane::json::optional<std::string>(j, "bundlePath");
+    a.iconName = corvane::json::optional<std::string>(j, "iconName").value_or("");
     a.activationPolicy = policyFromString(stringAt(j, "policy"));
     a.active = boolAt(j, "active");
     a.hidden = boolAt(j, "hidden");
@@ -409,7 +340,7 @@ workspace::LaunchResult launchResultFromJson(const Json& j) {
     if (auto it = j.find("application"); it != j.end() && !it->is_null()) {
         r.application = applicationFromJson(*it);
     }
-    r.error = optionalString(j, "error");
+    r.error = corvane::json::optional<std::string>(j, "error");
     return r;
 }
 

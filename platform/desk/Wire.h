@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Backend.h"
+#include "platform/base/Json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,10 +16,8 @@ namespace platform::desk {
 
 using Json = nlohmann::ordered_json;
 
-// A request or answer that does not have the expected shape.
-struct WireError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+// A request or answer that does not have the expected shape: the strict JSON reading's own error.
+using WireError = corvane::json::DecodeError;
 
 Json toJson(const cf::Value& value);
 cf::Value valueFromJson(const Json& j);
@@ -53,12 +52,22 @@ Json toJson(const workspace::LaunchResult& result);
 workspace::LaunchResult launchResultFromJson(const Json& j);
 
 // The member `key` of an object; WireError when it is missing.
-const Json& member(const Json& j, std::string_view key);
-// Typed reads of a member; WireError for a missing member or a value of another type.
-std::string stringAt(const Json& j, std::string_view key);
-std::int64_t intAt(const Json& j, std::string_view key);
-std::uint64_t uintAt(const Json& j, std::string_view key);
-double numberAt(const Json& j, std::string_view key);
-bool boolAt(const Json& j, std::string_view key);
+using corvane::json::member;
+// Typed reads of a member (platform/base/Json.h); WireError for a missing member or a value of another type.
+inline std::string stringAt(const Json& j, std::string_view key) {
+    return corvane::json::required<std::string>(j, key);
+}
+inline std::int64_t intAt(const Json& j, std::string_view key) {
+    return corvane::json::required<std::int64_t>(j, key);
+}
+inline std::uint64_t uintAt(const Json& j, std::string_view key) {
+    return corvane::json::required<std::uint64_t>(j, key);
+}
+inline double numberAt(const Json& j, std::string_view key) {
+    return corvane::json::required<double>(j, key);
+}
+inline bool boolAt(const Json& j, std::string_view key) {
+    return corvane::json::required<bool>(j, key);
+}
 
 } // namespace platform::desk

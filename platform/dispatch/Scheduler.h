@@ -8,9 +8,10 @@
 #include <functional>
 #include <memory>
 
-// The scheduling seam: every call of platform/dispatch/Dispatch.h (queues, timers, clocks, sleep, sources) ends in the
-// process-wide Scheduler installed here. Two implementations exist:
-//  - platform::RealScheduler (platform/dispatch/RealScheduler.h): real threads, the real clock; the production
+// The scheduling seam: every call of platform/dispatch/Dispatch.h (queues, timers, clocks, sleep, sources)
+// ends in the process-wide Scheduler installed here. Two implementations exist:
+//  - platform::RealScheduler (platform/dispatch/RealScheduler.h): real threads, the real clock; the
+//  production
 //    binaries and the real-time smoke tests;
 //  - platform::sim::VirtualScheduler (platform/sim/VirtualScheduler.h): virtual time for tests; logical
 //    queues run on the test thread in a fixed order.

@@ -13,9 +13,9 @@ class Scheduler;
 
 namespace platform::dispatch {
 
-// A cancellable unit of work. Submit it with async/asyncAfter (platform/dispatch/Dispatch.h); once cancelled it does
-// nothing when its turn comes, and its pending delayed submissions are withdrawn. Cancelling from inside the
-// running work stops nothing already running. Thread-safe.
+// A cancellable unit of work. Submit it with async/asyncAfter (platform/dispatch/Dispatch.h); once cancelled
+// it does nothing when its turn comes, and its pending delayed submissions are withdrawn. Cancelling from
+// inside the running work stops nothing already running. Thread-safe.
 class WorkItem : public std::enable_shared_from_this<WorkItem> {
 public:
     static std::shared_ptr<WorkItem> make(Task task);

@@ -141,8 +141,7 @@ public:
     // Displays and Spaces. The first display is the main one.
     cg::DisplayId addDisplay(DisplaySpec spec);
     void removeDisplay(cg::DisplayId display);
-    void setDisplayFrame(cg::DisplayId display, corvane::Rect frame,
-                         std::optional<corvane::Rect> visible);
+    void setDisplayFrame(cg::DisplayId display, corvane::Rect frame, std::optional<corvane::Rect> visible);
     SpaceId addSpace(cg::DisplayId display);
     std::vector<SpaceId> spaces(cg::DisplayId display) const;
     std::optional<SpaceId> currentSpace(cg::DisplayId display) const;

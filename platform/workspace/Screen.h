@@ -13,7 +13,7 @@ namespace platform::workspace {
 struct Screen {
     corvane::Rect frame;
     corvane::Rect visibleFrame; // without the menu bar and the Dock
-    std::uint32_t number = 0;         // the display id
+    std::uint32_t number = 0;   // the display id
     std::string localizedName;
     double backingScaleFactor = 1.0;
 

@@ -2,11 +2,11 @@
 // run loops, and the client as an application with its own windows.
 #include "DeskFixture.h"
 
+#include "platform/ax/Accessibility.h"
+#include "platform/cg/WindowList.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/dispatch/Thread.h"
-#include "platform/ax/Accessibility.h"
-#include "platform/cg/WindowList.h"
 #include "platform/workspace/Workspace.h"
 
 #include <atomic>

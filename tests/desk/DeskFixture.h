@@ -2,8 +2,8 @@
 
 #include "desk/DeskServer.h"
 #include "desk/DeskService.h"
-#include "platform/dispatch/RealScheduler.h"
 #include "platform/desk/DeskClient.h"
+#include "platform/dispatch/RealScheduler.h"
 #include "platform/sim/Desktop.h"
 
 #include <gtest/gtest.h>

@@ -75,12 +75,12 @@ TEST_F(DeskServerTest, BadRequestsAreAnsweredAndTheDeskKeepsServing) {
     const std::vector<std::pair<std::string, std::string>> cases{
         {"this is not json", "malformed request"},
         {"[1, 2, 3]", "malformed request"},
-        {R"({"no": "op"})", "missing \"op\""},
+        {R"({"no": "op"})", "missing key op"},
         {R"({"op": "fly"})", "unknown request"},
         {R"({"op": "axCopyAttribute"})", "missing"},
         {R"({"op": "axCopyAttribute", "element": [1, 501], "attribute": "AXTitle"})", "an element is"},
         {R"({"op": "cgSetWindowFrame", "window": 101, "frame": [0, 0, 1, 1]})", "registered client"},
-        {R"({"op": "setFrame", "number": -1})", "must not be negative"},
+        {R"({"op": "setFrame", "number": -1})", "number: integer out of range"},
         {R"({"op": "hello", "role": "requests", "session": 12345})", "no such session"},
         {std::string(platform::desk::maxRequestBytes + 10, 'x'), "request larger than"},
     };

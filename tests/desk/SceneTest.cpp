@@ -12,9 +12,7 @@ using platform::desk::Json;
 
 class SceneTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        platform::install({});
-    }
+    void TearDown() override { platform::install({}); }
     std::shared_ptr<platform::sim::Desktop> desk = platform::sim::Desktop::virtualTime();
 };
 

@@ -40,7 +40,8 @@ protected:
     static core::TabGroup group(std::vector<core::Tab> tabs) {
         return core::TabGroup(core::Uuid::random(), std::move(tabs), 0, {300, 200});
     }
-    static core::Tab tab(platform::Pid pid, std::uint32_t window, std::string bundle, corvane::Rect original) {
+    static core::Tab tab(platform::Pid pid, std::uint32_t window, std::string bundle,
+                         corvane::Rect original) {
         return core::Tab(pid, window, std::move(bundle), "", original);
     }
 

@@ -1,9 +1,9 @@
 // The simulated desktop's accessibility interface on virtual time: write latency and notifications, hung
 // and slow applications, malformed answers and the trust flag.
-#include "platform/dispatch/Dispatch.h"
 #include "platform/ax/Accessibility.h"
 #include "platform/ax/Observer.h"
 #include "platform/cg/WindowList.h"
+#include "platform/dispatch/Dispatch.h"
 #include "support/DesktopFixture.h"
 
 #include <gtest/gtest.h>

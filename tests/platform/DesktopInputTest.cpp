@@ -1,8 +1,8 @@
 // Input on the simulated desktop: event taps on a thread of their own (active ones may swallow), monitors,
 // and the window under the pointer.
-#include "platform/dispatch/Dispatch.h"
 #include "platform/cg/EventTap.h"
 #include "platform/cg/WindowList.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/workspace/EventMonitor.h"
 #include "platform/workspace/Workspace.h"
 #include "support/DesktopFixture.h"

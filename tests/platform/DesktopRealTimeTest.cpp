@@ -2,10 +2,10 @@
 // latency and its notification arrives on the main run loop. The waits are bounded and the outcome does not
 // depend on how long they take.
 #include "platform/Backend.h"
-#include "platform/dispatch/Dispatch.h"
-#include "platform/dispatch/RealScheduler.h"
 #include "platform/ax/Observer.h"
 #include "platform/cg/WindowList.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/dispatch/RealScheduler.h"
 #include "platform/sim/Desktop.h"
 
 #include <gtest/gtest.h>

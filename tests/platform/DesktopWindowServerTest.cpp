@@ -1,11 +1,11 @@
 // The simulated window server: Spaces and the synthetic swipes that switch them, private functions by
 // name, full screen, this process's own windows and concurrent reads of the window list.
-#include "platform/dispatch/Dispatch.h"
 #include "platform/cg/Display.h"
 #include "platform/cg/Event.h"
 #include "platform/cg/OwnWindows.h"
 #include "platform/cg/PrivateFunctions.h"
 #include "platform/cg/WindowList.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/workspace/Notifications.h"
 #include "support/DesktopFixture.h"
 #include "support/OnScreenNumbers.h"

@@ -1,6 +1,6 @@
 // The simulated workspace: launching and opening, notifications with removable tokens, and system facts.
-#include "platform/dispatch/Dispatch.h"
 #include "platform/ax/Accessibility.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/workspace/Notifications.h"
 #include "platform/workspace/Preferences.h"
 #include "platform/workspace/Workspace.h"

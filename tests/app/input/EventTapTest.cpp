@@ -1,8 +1,8 @@
 #include "Corvane/input/EventTap.h"
 
-#include "platform/system/SystemLog.h"
 #include "platform/dispatch/Thread.h"
 #include "platform/sim/Desktop.h"
+#include "platform/system/SystemLog.h"
 #include "platform/workspace/EventMonitor.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "Corvane/watch/WindowWatch.h"
 
-#include "platform/system/SystemLog.h"
 #include "platform/ax/Accessibility.h"
 #include "platform/sim/Desktop.h"
+#include "platform/system/SystemLog.h"
 #include "platform/workspace/Notifications.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "core/log/EventLog.h"
 
 #include "platform/dispatch/Scheduler.h"
-#include "platform/system/SystemLog.h"
 #include "platform/sim/VirtualScheduler.h"
+#include "platform/system/SystemLog.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>

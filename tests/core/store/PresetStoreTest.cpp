@@ -1,8 +1,8 @@
 #include "core/store/PresetStore.h"
 
-#include "support/StoredFileSupport.h"
 #include "core/common/CorvaneError.h"
 #include "core/store/StoredFile.h"
+#include "support/StoredFileSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/store/SavedGroup.h"
 
-#include "support/ModelSamples.h"
 #include "core/text/TitleHash.h"
+#include "support/ModelSamples.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "core/store/SavedState.h"
 
+#include "core/common/CorvaneError.h"
 #include "support/ModelSamples.h"
 #include "support/StoredFileSupport.h"
-#include "core/common/CorvaneError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "core/store/SessionFile.h"
 
+#include "core/text/TitleHash.h"
 #include "support/ModelSamples.h"
 #include "support/StoredFileSupport.h"
-#include "core/text/TitleHash.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/store/SettingsStore.h"
 
-#include "support/StoredFileSupport.h"
 #include "core/store/StoredFile.h"
+#include "support/StoredFileSupport.h"
 
 #include <gtest/gtest.h>
 

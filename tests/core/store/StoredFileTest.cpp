@@ -1,8 +1,8 @@
 #include "core/store/StoredFile.h"
 
-#include "support/StoredFileSupport.h"
-#include "core/store/AtomicFile.h"
 #include "core/common/CorvaneError.h"
+#include "core/store/AtomicFile.h"
+#include "support/StoredFileSupport.h"
 
 #include <gtest/gtest.h>
 

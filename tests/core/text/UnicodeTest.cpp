@@ -6,7 +6,7 @@ using namespace corvane::core::unicode;
 
 TEST(Unicode, GraphemesCountUserPerceivedCharacters) {
     EXPECT_EQ(graphemeCount(""), 0u);
-    EXPECT_EQ(graphemeCount("e\xCC\x81"), 1u);                     // e + combining acute
+    EXPECT_EQ(graphemeCount("e\xCC\x81"), 1u);                        // e + combining acute
     EXPECT_EQ(graphemeCount("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"), 1u); // thumbs up + skin tone
     EXPECT_EQ(graphemeCount("\r\n"), 1u);
     EXPECT_EQ(graphemeCount("한국어"), 3u);
@@ -52,7 +52,10 @@ TEST(Unicode, CharacterClasses) {
     EXPECT_TRUE(isNumeric(U'٣'));
     EXPECT_TRUE(isNumeric(U'½'));
     EXPECT_FALSE(isNumeric(U'x'));
-    EXPECT_EQ(utf8(scalars("a\xFF" "b")), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(utf8(scalars("a\xFF"
+                           "b")),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 TEST(Unicode, TrimmedBlanksKeepsLineBreaks) {

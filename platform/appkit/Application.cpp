@@ -1,0 +1,191 @@
+#include "platform/appkit/Application.h"
+
+#include "platform/Backend.h"
+#include "platform/Dispatch.h"
+#include "platform/RealScheduler.h"
+#include "platform/Scheduler.h"
+#include "platform/appkit/Appearance.h"
+#include "platform/appkit/Window.h"
+#include "platform/workspace/Notifications.h"
+#include "platform/workspace/Workspace.h"
+
+#include <QApplication>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+
+namespace platform::appkit {
+
+namespace {
+
+// The application's state: main thread only.
+struct State {
+    std::vector<Window*> windows;
+    Window* key = nullptr;
+    Window* pointerWindow = nullptr;
+    std::weak_ptr<Scheduler> displayScheduledOn;
+    bool displayScheduled = false;
+    std::weak_ptr<Backend> observedBackend;
+    Appearance lastAppearance = Appearance::aqua;
+    std::uint64_t beeps = 0;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+void systemAppearanceChanged() {
+    for (auto* window : state().windows) {
+        if (!window->appearance()) {
+            window->appearanceDidChange();
+        }
+    }
+}
+
+// The theme notification of the backend in use (a test installs a new desktop per test).
+void observeBackend() {
+    auto backend = backendPtr();
+    if (state().observedBackend.lock() == backend) {
+        return;
+    }
+    state().observedBackend = backend;
+    workspace::addDistributedObserver(std::string(themeChangedNotification),
+                                      [](const std::string&) { systemAppearanceChanged(); });
+}
+
+} // namespace
+
+void ensureApplication() {
+    if (QCoreApplication::instance()) {
+        return;
+    }
+    // Corvane's windows live in the window server, never on a screen of Qt's.
+    if (!std::getenv("QT_QPA_PLATFORM")) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    }
+    static int argc = 1;
+    static char name[] = "Corvane";
+    static char* argv[] = {name, nullptr};
+    auto* app = new QApplication(argc, argv);
+    app->setQuitOnLastWindowClosed(false);
+}
+
+void bindMainQueue(RealScheduler& scheduler) {
+    ensureApplication();
+    QCoreApplication* app = QCoreApplication::instance();
+    scheduler.setMainWakeup([app, &scheduler] {
+        QMetaObject::invokeMethod(
+            app, [&scheduler] { scheduler.drainMain(); }, Qt::QueuedConnection);
+    });
+}
+
+void displayIfNeeded() {
+    dispatch::assertMain();
+    state().displayScheduled = false;
+    if (!QCoreApplication::instance()) {
+        return;
+    }
+    QCoreApplication::sendPostedEvents();
+    const auto windows = state().windows;
+    for (auto* window : windows) {
+        if (Window::withNumber(window->windowNumber()) == window) {
+            window->displayIfNeeded();
+        }
+    }
+}
+
+void scheduleDisplay() {
+    auto current = schedulerPtr();
+    if (state().displayScheduled && state().displayScheduledOn.lock() == current) {
+        return;
+    }
+    state().displayScheduled = true;
+    state().displayScheduledOn = current;
+    dispatch::async(dispatch::mainQueue(), [] { displayIfNeeded(); });
+}
+
+std::vector<Window*> windows() {
+    return state().windows;
+}
+
+Window* keyWindow() {
+    return state().key;
+}
+
+Window* mainWindow() {
+    Window* key = state().key;
+    return key && key->canBecomeMain() ? key : nullptr;
+}
+
+bool isActive() {
+    auto front = workspace::frontmostApplication();
+    return front && front->pid == workspace::currentApplication().pid;
+}
+
+void activate() {
+    workspace::activate(workspace::currentApplication().pid);
+}
+
+void deliverEvent(cg::WindowNumber number, const cg::Event& event) {
+    dispatch::assertMain();
+    if (event.type == cg::keyDown || event.type == cg::keyUp) {
+        if (Window* key = state().key) {
+            key->handleEvent(event);
+        }
+        return;
+    }
+    Window* target = Window::withNumber(number);
+    const bool grabbed = state().pointerWindow && event.type != cg::mouseMoved &&
+                         event.type != cg::scrollWheel &&
+                         !(event.type == cg::leftMouseDown || event.type == cg::rightMouseDown ||
+                           event.type == cg::otherMouseDown);
+    if (grabbed && Window::withNumber(state().pointerWindow->windowNumber())) {
+        // A press keeps its window until the buttons are up, wherever the pointer goes.
+        target = state().pointerWindow;
+    }
+    if (state().pointerWindow && state().pointerWindow != target &&
+        Window::withNumber(state().pointerWindow->windowNumber())) {
+        state().pointerWindow->pointerLeft();
+    }
+    state().pointerWindow = target;
+    if (target) {
+        target->handleEvent(event);
+    }
+}
+
+void beep() {
+    ++state().beeps;
+}
+
+std::uint64_t beepCount() {
+    return state().beeps;
+}
+
+void registerWindow(Window* window) {
+    observeBackend();
+    state().windows.push_back(window);
+}
+
+void unregisterWindow(Window* window) {
+    auto& s = state();
+    std::erase(s.windows, window);
+    if (s.key == window) {
+        s.key = nullptr;
+    }
+    if (s.pointerWindow == window) {
+        s.pointerWindow = nullptr;
+    }
+}
+
+void setKeyWindow(Window* window) {
+    state().key = window;
+}
+
+void handOverImage(const Window&) {}
+
+void handOverAttributes(const Window&) {}
+
+} // namespace platform::appkit

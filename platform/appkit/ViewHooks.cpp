@@ -18,7 +18,12 @@ public:
 };
 
 HitTestHolder* holderOf(const QWidget* view) {
-    return view->findChild<HitTestHolder*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QObject* child : view->children()) {
+        if (auto* holder = dynamic_cast<HitTestHolder*>(child)) {
+            return holder;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -60,6 +65,18 @@ bool acceptsFirstMouse(const QWidget* view) {
         }
     }
     return false;
+}
+
+bool hasPreciseScrollingDeltas(QPoint pixelDelta) {
+    return !pixelDelta.isNull();
+}
+
+QPointF scrollingDelta(QPoint pixelDelta, QPoint angleDelta) {
+    constexpr double angleUnitsPerLine = 120.0;
+    if (hasPreciseScrollingDeltas(pixelDelta)) {
+        return pixelDelta;
+    }
+    return QPointF(angleDelta) / angleUnitsPerLine;
 }
 
 } // namespace platform::appkit

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointF>
 
 #include <functional>
 
@@ -22,5 +23,10 @@ QWidget* hitTest(QWidget* root, QPoint point);
 // window forward). Inherited from the nearest ancestor that says.
 void setAcceptsFirstMouse(QWidget* view, bool accepts);
 bool acceptsFirstMouse(const QWidget* view);
+
+// A wheel event's deltas as the framework gives them: precise deltas (points, from a trackpad) when the
+// event has pixel deltas, else lines (angle delta / 120).
+bool hasPreciseScrollingDeltas(QPoint pixelDelta);
+QPointF scrollingDelta(QPoint pixelDelta, QPoint angleDelta);
 
 } // namespace platform::appkit

@@ -30,6 +30,8 @@ struct State {
     std::weak_ptr<Backend> observedBackend;
     Appearance lastAppearance = Appearance::aqua;
     std::uint64_t beeps = 0;
+    std::vector<std::pair<std::uint64_t, EventPreview>> previews;
+    std::uint64_t nextPreview = 1;
 };
 
 State& state() {
@@ -131,6 +133,16 @@ void activate() {
 
 void deliverEvent(cg::WindowNumber number, const cg::Event& event) {
     dispatch::assertMain();
+    // The latest preview first; a preview may remove itself or others while it runs.
+    const auto previews = state().previews;
+    for (auto it = previews.rbegin(); it != previews.rend(); ++it) {
+        const bool live = std::any_of(state().previews.begin(), state().previews.end(),
+                                      [&](const auto& p) { return p.first == it->first; });
+        if (live && it->second(number, event)) {
+            scheduleDisplay();
+            return;
+        }
+    }
     if (event.type == cg::keyDown || event.type == cg::keyUp) {
         if (Window* key = state().key) {
             key->handleEvent(event);
@@ -139,9 +151,7 @@ void deliverEvent(cg::WindowNumber number, const cg::Event& event) {
     }
     Window* target = Window::withNumber(number);
     const bool grabbed = state().pointerWindow && event.type != cg::mouseMoved &&
-                         event.type != cg::scrollWheel &&
-                         !(event.type == cg::leftMouseDown || event.type == cg::rightMouseDown ||
-                           event.type == cg::otherMouseDown);
+                         event.type != cg::scrollWheel && !isMouseDown(event.type);
     if (grabbed && Window::withNumber(state().pointerWindow->windowNumber())) {
         // A press keeps its window until the buttons are up, wherever the pointer goes.
         target = state().pointerWindow;
@@ -154,6 +164,20 @@ void deliverEvent(cg::WindowNumber number, const cg::Event& event) {
     if (target) {
         target->handleEvent(event);
     }
+}
+
+std::uint64_t addEventPreview(EventPreview preview) {
+    const auto token = state().nextPreview++;
+    state().previews.emplace_back(token, std::move(preview));
+    return token;
+}
+
+void removeEventPreview(std::uint64_t token) {
+    std::erase_if(state().previews, [token](const auto& p) { return p.first == token; });
+}
+
+bool isMouseDown(cg::EventType type) {
+    return type == cg::leftMouseDown || type == cg::rightMouseDown || type == cg::otherMouseDown;
 }
 
 void beep() {

@@ -4,6 +4,7 @@
 #include "platform/cg/WindowList.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -41,6 +42,14 @@ void activate();
 // Input that the window server routes to this application: a mouse event over `window` (0 when the pointer
 // is over no window of this application) or a key event (to the key window).
 void deliverEvent(cg::WindowNumber window, const cg::Event& event);
+
+// Event previews see every event before the windows do, the one added last first; a preview that answers
+// true consumes the event. Open menus and transient popovers use them to close on a click outside and to
+// take keys.
+using EventPreview = std::function<bool(cg::WindowNumber window, const cg::Event& event)>;
+std::uint64_t addEventPreview(EventPreview preview);
+void removeEventPreview(std::uint64_t token);
+bool isMouseDown(cg::EventType type);
 
 // The system beep. The simulated desktop counts them.
 void beep();

@@ -1,5 +1,6 @@
 #include "platform/appkit/Window.h"
 
+#include "platform/Backend.h"
 #include "platform/Dispatch.h"
 #include "platform/appkit/Animation.h"
 #include "platform/appkit/Application.h"
@@ -67,7 +68,10 @@ Window::~Window() {
     }
     input_.reset();
     host_.reset();
-    cg::destroyWindow(number_);
+    // A window may outlive the backend it was made on (a test's desktop already gone).
+    if (backendPtr()) {
+        cg::destroyWindow(number_);
+    }
 }
 
 Window* Window::withNumber(cg::WindowNumber number) {

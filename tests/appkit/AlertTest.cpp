@@ -1,0 +1,132 @@
+#include "AppkitFixture.h"
+
+#include "platform/appkit/Alert.h"
+#include "platform/appkit/KeyCodes.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using appkit::Alert;
+
+namespace {
+
+cg::Event key(int qtKey) {
+    cg::Event e;
+    e.type = cg::keyDown;
+    e.setIntegerField(cg::fieldKeyboardKeycode, appkit::keyCodeOf(qtKey));
+    return e;
+}
+
+cg::Event mouse(cg::EventType type, appkit::Point at) {
+    cg::Event e;
+    e.type = type;
+    e.location = at;
+    e.setIntegerField(cg::fieldMouseClickState, 1);
+    return e;
+}
+
+class AlertTest : public AppkitFixture {
+protected:
+    void TearDown() override {
+        appkit::setModalResponder(nullptr);
+        AppkitFixture::TearDown();
+    }
+
+    static void click(Alert& alert, std::size_t button) {
+        const auto frame = alert.buttonFrame(button);
+        ASSERT_TRUE(frame);
+        const appkit::Point centre{frame->midX(), frame->midY()};
+        appkit::deliverEvent(alert.window().windowNumber(), mouse(cg::leftMouseDown, centre));
+        appkit::deliverEvent(alert.window().windowNumber(), mouse(cg::leftMouseUp, centre));
+    }
+};
+
+} // namespace
+
+TEST_F(AlertTest, AModalPromptIsAnsweredWithItsFieldFocusedAndReturnPressesTheFirstButton) {
+    Alert alert;
+    alert.messageText = "Tab name (leave empty for the window title)";
+    alert.addButton("OK");
+    alert.addButton("Cancel");
+    QLineEdit field("Groceries");
+    alert.accessoryView = &field;
+    alert.layout();
+    alert.setInitialFirstResponder(&field);
+    bool focusedWhenShown = false;
+    appkit::setModalResponder([&](Alert& open) {
+        focusedWhenShown = open.window().firstResponder() == &field;
+        EXPECT_EQ(appkit::openAlerts(), std::vector<Alert*>{&alert});
+        field.setText("");
+        for (int k : {Qt::Key_L, Qt::Key_I, Qt::Key_S, Qt::Key_T}) {
+            appkit::deliverEvent(0, key(k));
+        }
+        appkit::deliverEvent(0, key(Qt::Key_Return));
+    });
+
+    EXPECT_EQ(alert.runModal(), appkit::firstButtonReturn);
+    EXPECT_TRUE(focusedWhenShown);
+    EXPECT_EQ(field.text(), "list");
+    EXPECT_FALSE(alert.isShown());
+    EXPECT_TRUE(appkit::openAlerts().empty());
+}
+
+TEST_F(AlertTest, EscapePressesCancelAndAClickPressesTheButtonUnderIt) {
+    Alert alert;
+    alert.messageText = "Move to the Applications folder?";
+    alert.addButton("Move");
+    alert.addButton("Cancel");
+    appkit::setModalResponder([](Alert&) { appkit::deliverEvent(0, key(Qt::Key_Escape)); });
+    EXPECT_EQ(alert.runModal(), appkit::secondButtonReturn);
+
+    appkit::setModalResponder([](Alert& open) { click(open, 0); });
+    EXPECT_EQ(alert.runModal(), appkit::firstButtonReturn);
+}
+
+TEST_F(AlertTest, AModalAlertNobodyAnswersOnVirtualTimeEndsWithItsCancelButton) {
+    Alert alert;
+    alert.addButton("Install");
+    alert.addButton("Later");
+    alert.buttons()[1].keyEquivalent = appkit::escapeKeyEquivalent;
+
+    EXPECT_EQ(alert.runModal(), appkit::secondButtonReturn);
+}
+
+TEST_F(AlertTest, ASheetHangsFromItsWindowAndReportsTheButtonToItsCompletion) {
+    appkit::Window settings(appkit::Rect{200, 200, 600, 400});
+    settings.makeKeyAndOrderFront();
+    Alert alert;
+    alert.messageText = "Import failed";
+    alert.addButton("OK");
+    std::optional<appkit::ModalResponse> answer;
+
+    alert.beginSheetModal(settings, [&](appkit::ModalResponse r) { answer = r; });
+    EXPECT_TRUE(alert.isSheet());
+    EXPECT_EQ(onScreenOrder().front(), alert.window().windowNumber());
+    EXPECT_DOUBLE_EQ(alert.window().serverFrame().midX(), settings.serverFrame().midX());
+    EXPECT_FALSE(answer);
+
+    EXPECT_TRUE(alert.press(0));
+    EXPECT_EQ(answer, appkit::firstButtonReturn);
+    EXPECT_FALSE(alert.isShown());
+}
+
+TEST_F(AlertTest, ANonModalAlertRunsButtonActionsAndClosesOnAButtonWithout) {
+    Alert alert;
+    alert.messageText = "A new version is available";
+    int installs = 0;
+    alert.addButton("Install").action = [&] { ++installs; };
+    alert.addButton("Dismiss");
+    alert.layout();
+    alert.window().center();
+    alert.window().makeKeyAndOrderFront();
+
+    EXPECT_TRUE(alert.press(0));
+    EXPECT_EQ(installs, 1);
+    EXPECT_TRUE(alert.isShown());
+    EXPECT_TRUE(alert.press(1));
+    EXPECT_FALSE(alert.isShown());
+    EXPECT_FALSE(alert.press(1));
+    EXPECT_FALSE(alert.press(7));
+}

@@ -412,8 +412,9 @@ void Menu::closeSelf() {
     panel_->close();
     std::shared_ptr<MenuPanel> closing(std::move(panel_));
     dispatch::async(dispatch::mainQueue(), [closing] {});
-    if (onDidClose) {
-        onDidClose(*this);
+    // A copy: the callback may replace itself.
+    if (auto didClose = onDidClose) {
+        didClose(*this);
     }
 }
 

@@ -1,12 +1,11 @@
 #include "platform/appkit/Alert.h"
 
 #include "platform/Dispatch.h"
-#include "platform/Scheduler.h"
 #include "platform/appkit/Application.h"
 #include "platform/appkit/Drawing.h"
+#include "platform/appkit/ModalSession.h"
 #include "platform/appkit/ScreenGeometry.h"
 
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,8 +23,6 @@ constexpr int alertWidth = 420;
 constexpr int iconSize = 64;
 constexpr double messageSize = 13;
 constexpr double informativeSize = 11;
-// A sheet hangs this far below its parent's top edge (under the title bar).
-constexpr double sheetDrop = titleBarHeight;
 
 std::function<void(Alert&)>& responder() {
     static std::function<void(Alert&)> r;
@@ -185,35 +182,23 @@ ModalResponse Alert::runModal() {
     activate();
     modal_ = true;
     show();
-    if (responder()) {
-        responder()(*this);
-    }
-    if (!response_ && isShown()) {
-        if (scheduler().isVirtual()) {
-            // Nobody else can answer on virtual time: the alert is cancelled rather than left waiting.
-            auto index = buttonForKey(escapeKeyEquivalent).value_or(buttons_.size() - 1);
-            press(index);
-        } else {
-            QEventLoop loop;
-            stopModal_ = [&loop] { loop.quit(); };
-            loop.exec();
-            stopModal_ = nullptr;
-        }
-    }
+    runModalSession(
+        [this] {
+            if (responder()) {
+                responder()(*this);
+            }
+        },
+        [this] { return response_.has_value() || !isShown(); },
+        [this] { press(buttonForKey(escapeKeyEquivalent).value_or(buttons_.size() - 1)); }, stopModal_);
     modal_ = false;
     return response_.value_or(firstButtonReturn + ModalResponse(buttons_.size()) - 1);
 }
 
 void Alert::beginSheetModal(Window& parent, std::function<void(ModalResponse)> completion) {
     dispatch::assertMain();
-    Window& w = window();
-    const Rect p = parent.serverFrame();
-    const Rect own = w.serverFrame();
-    w.setServerFrame({std::round(p.midX() - own.width() / 2), p.y() + sheetDrop, own.width(), own.height()});
-    sheetParent_ = &parent;
-    sheetCompletion_ = std::move(completion);
+    sheet_.begin(window(), parent, std::move(completion));
     show();
-    w.orderWindow(cg::WindowOrder::above, parent.windowNumber());
+    window().orderWindow(cg::WindowOrder::above, parent.windowNumber());
 }
 
 bool Alert::press(std::size_t index) {
@@ -226,7 +211,7 @@ bool Alert::press(std::size_t index) {
     if (action) {
         action();
     }
-    if (modal_ || sheetParent_) {
+    if (modal_ || sheet_.isOpen()) {
         end(response);
     } else if (!action) {
         window_->close();
@@ -244,14 +229,7 @@ void Alert::end(ModalResponse response) {
     if (stopModal_) {
         stopModal_();
     }
-    if (sheetParent_) {
-        sheetParent_ = nullptr;
-        auto completion = std::move(sheetCompletion_);
-        sheetCompletion_ = nullptr;
-        if (completion) {
-            completion(response);
-        }
-    }
+    sheet_.end(response);
 }
 
 std::optional<std::size_t> Alert::buttonForKey(const std::string& keyEquivalent) const {

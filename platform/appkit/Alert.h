@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/appkit/Image.h"
+#include "platform/appkit/ModalSession.h"
 #include "platform/appkit/Window.h"
 
 #include <functional>
@@ -23,7 +24,6 @@ class QWidget;
 // Main thread only.
 namespace platform::appkit {
 
-using ModalResponse = int;
 inline constexpr ModalResponse firstButtonReturn = 1000;
 inline constexpr ModalResponse secondButtonReturn = 1001;
 inline constexpr ModalResponse thirdButtonReturn = 1002;
@@ -70,7 +70,7 @@ public:
     ModalResponse runModal();
     void beginSheetModal(Window& parent, std::function<void(ModalResponse)> completion);
     bool isShown() const;
-    bool isSheet() const { return sheetParent_ != nullptr; }
+    bool isSheet() const { return sheet_.isOpen(); }
 
     // As the user: presses the button at `index` (runs its action, ends a modal alert or sheet). False for
     // an index that is not a button or an alert that is not shown.
@@ -91,8 +91,7 @@ private:
     bool modal_ = false;
     std::optional<ModalResponse> response_;
     std::function<void()> stopModal_;
-    Window* sheetParent_ = nullptr;
-    std::function<void(ModalResponse)> sheetCompletion_;
+    Sheet sheet_;
 };
 
 // Answers modal alerts as they open (tests): it may press a button; nullptr removes it.

@@ -1,5 +1,7 @@
 #include "platform/appkit/ViewHooks.h"
 
+#include "platform/appkit/ViewAttachment.h"
+
 #include <QObject>
 #include <QVariant>
 #include <QWidget>
@@ -10,31 +12,12 @@ namespace {
 
 constexpr const char* firstMouseProperty = "corvaneAcceptsFirstMouse";
 
-// Holds a view's hook as a child object, so it lives and dies with the view.
-class HitTestHolder : public QObject {
-public:
-    HitTestHolder(QWidget* view, HitTest hook) : QObject(view), hook(std::move(hook)) {}
-    HitTest hook;
-};
-
-HitTestHolder* holderOf(const QWidget* view) {
-    for (QObject* child : view->children()) {
-        if (auto* holder = dynamic_cast<HitTestHolder*>(child)) {
-            return holder;
-        }
-    }
-    return nullptr;
-}
+using HitTestHolder = ViewAttachment<HitTest>;
 
 } // namespace
 
 void setHitTest(QWidget* view, HitTest hitTest) {
-    if (auto* old = holderOf(view)) {
-        delete old;
-    }
-    if (hitTest) {
-        new HitTestHolder(view, std::move(hitTest));
-    }
+    HitTestHolder::set(view, hitTest ? std::optional(std::move(hitTest)) : std::nullopt);
 }
 
 QWidget* hitTest(QWidget* root, QPoint point) {
@@ -46,8 +29,8 @@ QWidget* hitTest(QWidget* root, QPoint point) {
         deepest = root;
     }
     for (QWidget* view = deepest; view; view = view == root ? nullptr : view->parentWidget()) {
-        if (auto* holder = holderOf(view)) {
-            return holder->hook(view->mapFrom(root, point), deepest);
+        if (auto* holder = HitTestHolder::of(view)) {
+            return holder->value(view->mapFrom(root, point), deepest);
         }
     }
     return deepest;

@@ -2,6 +2,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/appkit/ViewAttachment.h"
+#include "platform/cg/WindowContents.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -95,6 +96,11 @@ bool performAccessibilityAction(QWidget* view, std::string_view action) {
         }
     }
     return false;
+}
+
+void announce(const std::string& text, AnnouncementPriority priority) {
+    dispatch::assertMain();
+    cg::postAnnouncement(text, static_cast<int>(priority));
 }
 
 } // namespace platform::appkit

@@ -6,6 +6,7 @@
 #include "platform/Scheduler.h"
 #include "platform/appkit/Appearance.h"
 #include "platform/appkit/Window.h"
+#include "platform/cg/WindowContents.h"
 #include "platform/workspace/Notifications.h"
 #include "platform/workspace/Workspace.h"
 
@@ -29,7 +30,6 @@ struct State {
     bool displayScheduled = false;
     std::weak_ptr<Backend> observedBackend;
     Appearance lastAppearance = Appearance::aqua;
-    std::uint64_t beeps = 0;
     std::vector<std::pair<std::uint64_t, EventPreview>> previews;
     std::uint64_t nextPreview = 1;
 };
@@ -56,6 +56,8 @@ void observeBackend() {
     state().observedBackend = backend;
     workspace::addDistributedObserver(std::string(themeChangedNotification),
                                       [](const std::string&) { systemAppearanceChanged(); });
+    cg::setOwnWindowInputHandler(
+        [](cg::WindowNumber window, const cg::Event& event) { deliverEvent(window, event); });
 }
 
 } // namespace
@@ -181,11 +183,7 @@ bool isMouseDown(cg::EventType type) {
 }
 
 void beep() {
-    ++state().beeps;
-}
-
-std::uint64_t beepCount() {
-    return state().beeps;
+    cg::beep();
 }
 
 void registerWindow(Window* window) {
@@ -208,8 +206,23 @@ void setKeyWindow(Window* window) {
     state().key = window;
 }
 
-void handOverImage(const Window&) {}
+void handOverImage(const Window& window) {
+    const QImage& image = window.image();
+    cg::WindowImage handed;
+    handed.width = std::uint32_t(image.width());
+    handed.height = std::uint32_t(image.height());
+    handed.scale = image.devicePixelRatio();
+    handed.pixels = std::make_shared<const std::vector<std::uint8_t>>(
+        image.constBits(), image.constBits() + std::size_t(image.width()) * image.height() * 4);
+    cg::setWindowImage(window.windowNumber(), std::move(handed));
+    if (window.describe) {
+        cg::setWindowDescription(window.windowNumber(), window.describe());
+    }
+}
 
-void handOverAttributes(const Window&) {}
+void handOverAttributes(const Window& window) {
+    cg::setWindowHasShadow(window.windowNumber(), window.hasShadow());
+    cg::setWindowIgnoresMouseEvents(window.windowNumber(), window.ignoresMouseEvents());
+}
 
 } // namespace platform::appkit

@@ -53,7 +53,6 @@ bool isMouseDown(cg::EventType type);
 
 // The system beep. The simulated desktop counts them.
 void beep();
-std::uint64_t beepCount();
 
 // Internal to the windows: registration and key changes.
 void registerWindow(Window* window);

@@ -58,6 +58,7 @@ Window::Window(const Rect& contentRect, std::uint32_t styleMask, cg::WindowLevel
     // Visible to Qt (so layouts and update requests work), never on a screen of its own.
     host_->show();
     registerWindow(this);
+    handOverAttributes(*this);
 }
 
 Window::~Window() {

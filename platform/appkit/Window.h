@@ -2,6 +2,7 @@
 
 #include "core/Geometry.h"
 #include "platform/appkit/Appearance.h"
+#include "platform/cf/Value.h"
 #include "platform/cg/OwnWindows.h"
 
 #include <QImage>
@@ -158,6 +159,10 @@ public:
     double backingScaleFactor() const;
     // Called whenever the appearance the content draws in may have changed.
     void appearanceDidChange();
+
+    // What the window shows, for accessibility clients and the desk's control (a menu's items, an alert's
+    // buttons with their frames): asked at every display and handed to the window server with the image.
+    std::function<cf::Value()> describe;
 
     // Input routed by the window server to this window (see Application::deliverEvent).
     void handleEvent(const cg::Event& event);

@@ -33,8 +33,7 @@ TEST_F(BundleTest, TheAboutPanelShowsNameVersionBuildAndCopyrightUntilClosed) {
     EXPECT_EQ(appkit::aboutPanel(), nullptr);
 }
 
-TEST_F(BundleTest, BeepsAreCounted) {
-    const auto before = appkit::beepCount();
+TEST_F(BundleTest, TheBeepReachesTheDesktop) {
     appkit::beep();
-    EXPECT_EQ(appkit::beepCount(), before + 1);
+    EXPECT_EQ(desk->beeps(), 1);
 }

@@ -150,6 +150,20 @@ void Alert::layout() {
     }
     window_->setContentView(view.get());
     view_ = std::move(view);
+    window_->describe = [this] {
+        cf::Array buttons;
+        for (std::size_t i = 0; i < buttons_.size(); ++i) {
+            cf::Dictionary button{{"title", buttons_[i].title}, {"keyEquivalent", buttons_[i].keyEquivalent}};
+            if (auto frame = buttonFrame(i)) {
+                button["frame"] = *frame;
+            }
+            buttons.push_back(std::move(button));
+        }
+        return cf::Value(cf::Dictionary{{"role", isSheet() ? "AXSheet" : "AXDialog"},
+                                        {"title", messageText},
+                                        {"informativeText", informativeText},
+                                        {"buttons", std::move(buttons)}});
+    };
     window_->setContentSize({double(size.width()), double(size.height())});
 }
 

@@ -177,6 +177,15 @@ void FilePanel::show() {
     auto view = std::make_unique<FilePanelView>(*this);
     w.setContentView(view.get());
     view_ = std::move(view);
+    w.describe = [this] {
+        cf::Array entries;
+        for (const auto& entry : listedEntries()) {
+            entries.emplace_back(entry);
+        }
+        return cf::Value(cf::Dictionary{{"role", kind_ == Kind::save ? "AXSavePanel" : "AXOpenPanel"},
+                                        {"title", message},
+                                        {"entries", std::move(entries)}});
+    };
     urls_.clear();
     response_.reset();
     w.makeKeyAndOrderFront();

@@ -223,6 +223,26 @@ MenuPanel::MenuPanel(Menu& menu, Point topLeft)
         }
     }
     panel_.setServerFrame(frame);
+    // The items as a user sees them, with where to click.
+    panel_.describe = [this, &menu] {
+        cf::Array items;
+        const Rect frame = panel_.serverFrame();
+        for (std::size_t i = 0; i < menu.items.size(); ++i) {
+            const MenuItem& item = menu.items[i];
+            const QRect row = view_.rowRect(i);
+            items.push_back(cf::Dictionary{
+                {"title", item.title},
+                {"enabled", menu.isSelectable(i)},
+                {"separator", item.separator},
+                {"submenu", item.submenu != nullptr},
+                {"checked", item.state == ControlState::on},
+                {"frame",
+                 Rect{frame.x() + row.x(), frame.y() + row.y(), double(row.width()), double(row.height())}},
+            });
+        }
+        return cf::Value(
+            cf::Dictionary{{"role", "AXMenu"}, {"title", menu.title}, {"items", std::move(items)}});
+    };
     panel_.orderFrontRegardless();
     std::weak_ptr<Menu> weak = menu.weak_from_this();
     preview_ = addEventPreview([weak](cg::WindowNumber window, const cg::Event& event) {

@@ -130,3 +130,27 @@ TEST_F(AlertTest, ANonModalAlertRunsButtonActionsAndClosesOnAButtonWithout) {
     EXPECT_FALSE(alert.press(1));
     EXPECT_FALSE(alert.press(7));
 }
+
+TEST_F(AlertTest, TheDesktopSeesAnOpenAlertsButtonsAndAClickThereAnswersIt) {
+    Alert alert;
+    alert.messageText = "Send a problem report?";
+    int sends = 0;
+    alert.addButton("Send").action = [&] { ++sends; };
+    alert.addButton("Cancel");
+    alert.layout();
+    alert.window().center();
+    alert.window().makeKeyAndOrderFront();
+    appkit::activate();
+    desk->runUntilIdle();
+
+    const auto description = desk->windowDescription(alert.window().windowNumber());
+    const auto* buttons = description.asDictionary()->at("buttons").asArray();
+    ASSERT_EQ(buttons->size(), 2u);
+    EXPECT_EQ(buttons->at(0).asDictionary()->at("title").asString(), "Send");
+    const auto frame = buttons->at(0).asDictionary()->at("frame").asRect();
+    ASSERT_TRUE(frame);
+    desk->mouseDown({frame->midX(), frame->midY()});
+    desk->mouseUp({frame->midX(), frame->midY()});
+    desk->runUntilIdle();
+    EXPECT_EQ(sends, 1);
+}

@@ -162,3 +162,24 @@ TEST(MenuItemText, KeyEquivalentsShowTheirModifiers) {
     EXPECT_EQ(appkit::keyEquivalentText(settings), "\u2318,");
     EXPECT_EQ(appkit::keyEquivalentText(MenuItem{.title = "Quit"}), "");
 }
+
+TEST_F(MenuTest, TheDesktopSeesTheOpenMenusItemsAndAClickThereChoosesOne) {
+    menu->popUp({300, 200});
+    desk->runUntilIdle();
+    const auto description = desk->windowDescription(menu->window()->windowNumber());
+    const auto* dictionary = description.asDictionary();
+    ASSERT_NE(dictionary, nullptr);
+    EXPECT_EQ(dictionary->at("role").asString(), "AXMenu");
+    const auto* items = dictionary->at("items").asArray();
+    ASSERT_EQ(items->size(), 4u);
+    const auto* rename = (*items)[0].asDictionary();
+    EXPECT_EQ(rename->at("title").asString(), "Rename");
+    EXPECT_EQ((*items)[2].asDictionary()->at("enabled").asBool(), false);
+
+    const auto frame = rename->at("frame").asRect();
+    ASSERT_TRUE(frame);
+    desk->mouseDown({frame->midX(), frame->midY()});
+    desk->mouseUp({frame->midX(), frame->midY()});
+    desk->runUntilIdle();
+    EXPECT_EQ(chosen, (std::vector<std::string>{"Rename 7"}));
+}

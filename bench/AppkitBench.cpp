@@ -1,6 +1,6 @@
 // Rendering one 1200 x 30 strip panel and handing its image to the window server, in process on the
 // simulated desktop.
-#include "platform/Scheduler.h"
+#include "platform/dispatch/Scheduler.h"
 #include "platform/appkit/Application.h"
 #include "platform/appkit/Drawing.h"
 #include "platform/appkit/ScreenGeometry.h"

@@ -1,6 +1,6 @@
 #include "platform/appkit/Accessibility.h"
 
-#include "platform/Dispatch.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/appkit/ViewAttachment.h"
 #include "platform/cg/WindowContents.h"
 

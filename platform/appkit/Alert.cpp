@@ -1,6 +1,6 @@
 #include "platform/appkit/Alert.h"
 
-#include "platform/Dispatch.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/appkit/Application.h"
 #include "platform/appkit/Drawing.h"
 #include "platform/appkit/ModalSession.h"

@@ -1,7 +1,7 @@
 #include "platform/appkit/Animation.h"
 
-#include "platform/Dispatch.h"
-#include "platform/Scheduler.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/dispatch/Scheduler.h"
 #include "platform/appkit/Application.h"
 #include "platform/appkit/Window.h"
 #include "platform/workspace/Preferences.h"
@@ -186,7 +186,7 @@ double interpolate(double from, double to, double progress) {
     return from + (to - from) * progress;
 }
 
-corvane::core::Rect interpolate(const corvane::core::Rect& from, const corvane::core::Rect& to,
+corvane::Rect interpolate(const corvane::Rect& from, const corvane::Rect& to,
                                 double progress) {
     return {interpolate(from.x(), to.x(), progress), interpolate(from.y(), to.y(), progress),
             interpolate(from.width(), to.width(), progress),
@@ -211,7 +211,7 @@ void AnimationContext::animateAlpha(Window& window, double alpha) {
         [number] { return Window::withNumber(number) != nullptr; });
 }
 
-void AnimationContext::animateFrame(Window& window, const corvane::core::Rect& cocoaFrame) {
+void AnimationContext::animateFrame(Window& window, const corvane::Rect& cocoaFrame) {
     const auto number = window.windowNumber();
     const auto from = window.frame();
     animate(

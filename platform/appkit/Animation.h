@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Geometry.h"
+#include "platform/base/Geometry.h"
 
 #include <QRect>
 
@@ -48,7 +48,7 @@ public:
     void animate(const void* object, std::string_view property, std::function<void(double)> step,
                  std::function<bool()> alive = {});
     void animateAlpha(Window& window, double alpha);
-    void animateFrame(Window& window, const corvane::core::Rect& cocoaFrame);
+    void animateFrame(Window& window, const corvane::Rect& cocoaFrame);
     void animateGeometry(QWidget* widget, const QRect& geometry);
 
 private:
@@ -69,7 +69,7 @@ void runAnimationGroup(const std::function<void(AnimationContext&)>& changes,
 std::size_t runningAnimations();
 // Interpolation helpers.
 double interpolate(double from, double to, double progress);
-corvane::core::Rect interpolate(const corvane::core::Rect& from, const corvane::core::Rect& to,
+corvane::Rect interpolate(const corvane::Rect& from, const corvane::Rect& to,
                                 double progress);
 
 } // namespace platform::appkit

@@ -1,9 +1,9 @@
 #include "platform/appkit/Application.h"
 
 #include "platform/Backend.h"
-#include "platform/Dispatch.h"
-#include "platform/RealScheduler.h"
-#include "platform/Scheduler.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/dispatch/RealScheduler.h"
+#include "platform/dispatch/Scheduler.h"
 #include "platform/appkit/Appearance.h"
 #include "platform/appkit/Window.h"
 #include "platform/cg/WindowContents.h"

@@ -10,7 +10,7 @@
 
 namespace platform::appkit {
 
-using corvane::core::Size;
+using corvane::Size;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Geometry.h"
+#include "platform/base/Geometry.h"
 
 #include <QColor>
 #include <QImage>
@@ -21,11 +21,11 @@ struct Image {
     std::string accessibilityDescription;
 
     bool isEmpty() const { return pixels.isNull(); }
-    corvane::core::Size size() const;
+    corvane::Size size() const;
 };
 
 // An image of `size` points drawn by `draw` (in points, origin top-left) at `scale`.
-Image drawnImage(corvane::core::Size size, double scale, const std::function<void(QPainter&)>& draw);
+Image drawnImage(corvane::Size size, double scale, const std::function<void(QPainter&)>& draw);
 // A template image in `color`: every pixel keeps its coverage and takes the colour.
 QImage tinted(const QImage& image, const QColor& color);
 // Draws the image into `target` (points); a template image in `tint`.

@@ -1,6 +1,6 @@
 #include "platform/appkit/Menu.h"
 
-#include "platform/Dispatch.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/appkit/Application.h"
 #include "platform/appkit/Drawing.h"
 #include "platform/appkit/KeyCodes.h"
@@ -16,7 +16,7 @@
 
 namespace platform::appkit {
 
-using corvane::core::Point;
+using corvane::Point;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Geometry.h"
+#include "platform/base/Geometry.h"
 #include "platform/appkit/Image.h"
 #include "platform/cg/Event.h"
 
@@ -66,7 +66,7 @@ public:
     bool isSelectable(std::size_t index) const;
 
     // Opens the menu with its top-left corner at `topLeft` (window-server coordinates), kept on the screen.
-    void popUp(corvane::core::Point topLeft);
+    void popUp(corvane::Point topLeft);
     void cancelTracking();
     bool isOpen() const;
     // The menu's panel while open.

@@ -1,6 +1,6 @@
 #include "platform/appkit/ModalSession.h"
 
-#include "platform/Scheduler.h"
+#include "platform/dispatch/Scheduler.h"
 #include "platform/appkit/Window.h"
 
 #include <QEventLoop>

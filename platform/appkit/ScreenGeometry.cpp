@@ -4,9 +4,9 @@
 
 namespace platform::appkit {
 
-using corvane::core::flipped;
-using corvane::core::Point;
-using corvane::core::Rect;
+using corvane::flipped;
+using corvane::Point;
+using corvane::Rect;
 
 namespace {
 constexpr double defaultScale = 2.0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Geometry.h"
+#include "platform/base/Geometry.h"
 
 // Frames of this application's windows come in two systems: the framework's (origin at the bottom-left of
 // the first screen, y up) and the window server's (origin at its top-left, y down). Every conversion goes
@@ -8,12 +8,12 @@
 namespace platform::appkit {
 
 double mainScreenHeight();
-corvane::core::Rect toServer(const corvane::core::Rect& cocoa);
-corvane::core::Rect toCocoa(const corvane::core::Rect& server);
-corvane::core::Point toServer(corvane::core::Point cocoa);
-corvane::core::Point toCocoa(corvane::core::Point server);
+corvane::Rect toServer(const corvane::Rect& cocoa);
+corvane::Rect toCocoa(const corvane::Rect& server);
+corvane::Point toServer(corvane::Point cocoa);
+corvane::Point toCocoa(corvane::Point server);
 // The backing scale of the screen that holds most of the rectangle (window-server coordinates); 2 when no
 // screen does.
-double backingScale(const corvane::core::Rect& server);
+double backingScale(const corvane::Rect& server);
 
 } // namespace platform::appkit

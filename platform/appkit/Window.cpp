@@ -1,7 +1,7 @@
 #include "platform/appkit/Window.h"
 
 #include "platform/Backend.h"
-#include "platform/Dispatch.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/appkit/Animation.h"
 #include "platform/appkit/Application.h"
 #include "platform/appkit/ScreenGeometry.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Geometry.h"
+#include "platform/base/Geometry.h"
 #include "platform/appkit/Appearance.h"
 #include "platform/cf/Value.h"
 #include "platform/cg/OwnWindows.h"
@@ -34,9 +34,9 @@ struct Event;
 // Main thread only. A window is ordered out when made and destroyed with the object.
 namespace platform::appkit {
 
-using corvane::core::Point;
-using corvane::core::Rect;
-using corvane::core::Size;
+using corvane::Point;
+using corvane::Rect;
+using corvane::Size;
 
 // Style bits (raw values as the Parts give them).
 namespace StyleMask {

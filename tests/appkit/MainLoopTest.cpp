@@ -1,6 +1,6 @@
-#include "platform/Dispatch.h"
-#include "platform/RealScheduler.h"
-#include "platform/Scheduler.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/dispatch/RealScheduler.h"
+#include "platform/dispatch/Scheduler.h"
 #include "platform/appkit/Application.h"
 
 #include <QCoreApplication>

@@ -61,8 +61,7 @@ void BM_RenderAndHandOverStripPanel(benchmark::State& state) {
             benchmark::DoNotOptimize(panel.image().constBits());
         }
     }
-    platform::install(nullptr);
-    platform::installScheduler(nullptr);
+    platform::install({});
 }
 BENCHMARK(BM_RenderAndHandOverStripPanel)->Unit(benchmark::kMillisecond);
 

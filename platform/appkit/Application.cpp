@@ -28,7 +28,7 @@ struct State {
     Window* pointerWindow = nullptr;
     std::weak_ptr<Scheduler> displayScheduledOn;
     bool displayScheduled = false;
-    std::weak_ptr<Backend> observedBackend;
+    std::weak_ptr<WorkspaceBackend> observedBackend;
     Appearance lastAppearance = Appearance::aqua;
     std::vector<std::pair<std::uint64_t, EventPreview>> previews;
     std::uint64_t nextPreview = 1;
@@ -49,8 +49,8 @@ void systemAppearanceChanged() {
 
 // The theme notification of the backend in use (a test installs a new desktop per test).
 void observeBackend() {
-    auto backend = backendPtr();
-    if (state().observedBackend.lock() == backend) {
+    auto backend = installed().workspace;
+    if (!backend || state().observedBackend.lock() == backend) {
         return;
     }
     state().observedBackend = backend;

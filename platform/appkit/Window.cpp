@@ -70,7 +70,7 @@ Window::~Window() {
     input_.reset();
     host_.reset();
     // A window may outlive the backend it was made on (a test's desktop already gone).
-    if (backendPtr()) {
+    if (installed().windowServer) {
         cg::destroyWindow(number_);
     }
 }

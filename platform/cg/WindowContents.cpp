@@ -7,9 +7,8 @@ namespace platform::cg {
 
 namespace {
 
-// The installed backend's family, if it has one.
-std::shared_ptr<WindowContentsBackend> family() {
-    return std::dynamic_pointer_cast<WindowContentsBackend>(backendPtr());
+WindowContentsBackend* family() {
+    return windowContentsBackend();
 }
 
 } // namespace

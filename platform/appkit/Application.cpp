@@ -1,12 +1,12 @@
 #include "platform/appkit/Application.h"
 
 #include "platform/Backend.h"
-#include "platform/dispatch/Dispatch.h"
-#include "platform/dispatch/RealScheduler.h"
-#include "platform/dispatch/Scheduler.h"
 #include "platform/appkit/Appearance.h"
 #include "platform/appkit/Window.h"
 #include "platform/cg/WindowContents.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/dispatch/RealScheduler.h"
+#include "platform/dispatch/Scheduler.h"
 #include "platform/workspace/Notifications.h"
 #include "platform/workspace/Workspace.h"
 
@@ -29,6 +29,7 @@ struct State {
     std::weak_ptr<Scheduler> displayScheduledOn;
     bool displayScheduled = false;
     std::weak_ptr<WorkspaceBackend> observedBackend;
+    std::weak_ptr<Scheduler> hookedScheduler;
     Appearance lastAppearance = Appearance::aqua;
     std::vector<std::pair<std::uint64_t, EventPreview>> previews;
     std::uint64_t nextPreview = 1;
@@ -45,6 +46,17 @@ void systemAppearanceChanged() {
             window->appearanceDidChange();
         }
     }
+}
+
+// The display pass also runs whenever the main queue runs dry, so a change made by a plain widget call
+// (update(), a new text) shows without waiting for Qt's own loop.
+void hookScheduler() {
+    auto current = schedulerPtr();
+    if (state().hookedScheduler.lock() == current) {
+        return;
+    }
+    state().hookedScheduler = current;
+    current->setMainIdleHook([] { displayIfNeeded(); });
 }
 
 // The theme notification of the backend in use (a test installs a new desktop per test).
@@ -188,6 +200,7 @@ void beep() {
 
 void registerWindow(Window* window) {
     observeBackend();
+    hookScheduler();
     state().windows.push_back(window);
 }
 

@@ -55,12 +55,15 @@ TEST_F(WindowTest, AChangedViewIsRenderedAgainOnTheNextTurnOfTheMainLoop) {
     panel.orderFrontRegardless();
     EXPECT_EQ(pixel(panel, 50, 10), QColor(Qt::green));
 
+    // A plain widget change: the display pass of the main loop's next idle turn renders and hands it over.
     view.setPalette(QPalette(Qt::yellow));
     desk->runUntilIdle();
-    appkit::displayIfNeeded();
 
     EXPECT_EQ(pixel(panel, 50, 10), QColor(Qt::yellow));
     EXPECT_FALSE(panel.needsDisplay());
+    const auto kept = desk->windowImage(panel.windowNumber());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(kept->pixels->data())[0], QColor(Qt::yellow).rgba());
 }
 
 TEST_F(WindowTest, AClearPanelLeavesUncoveredPixelsTransparent) {

@@ -105,5 +105,40 @@ TEST_F(DeskOwnWindowTest, CtlSeesAnOpenMenuChoosesAnItemAndListsAnnouncements) {
     pumpUntil([] { return false; }, std::chrono::milliseconds(20));
 }
 
+TEST_F(DeskOwnWindowTest, ImagePiecesOutsideTheirImageAreRefusedAndOthersWindowsKeepTheirs) {
+    appkit::Panel panel(appkit::Rect{0, 0, 10, 10});
+    const auto own = panel.windowNumber();
+    const std::string row(40, 'A'); // base64 of 30 bytes: not a whole row of a 10-pixel image
+    EXPECT_THROW(client->call("cgSetWindowImage", {{"window", own},
+                                                   {"width", 10},
+                                                   {"height", 10},
+                                                   {"scale", 1},
+                                                   {"row", 9},
+                                                   {"rows", 2},
+                                                   {"data", ""}}),
+                 platform::desk::WireError);
+    EXPECT_THROW(client->call("cgSetWindowImage", {{"window", own},
+                                                   {"width", 10},
+                                                   {"height", 10},
+                                                   {"scale", 1},
+                                                   {"row", 0},
+                                                   {"rows", 1},
+                                                   {"data", row}}),
+                 platform::desk::WireError);
+    EXPECT_THROW(client->call("cgSetWindowImage", {{"window", own},
+                                                   {"width", 10},
+                                                   {"height", 10},
+                                                   {"scale", 1},
+                                                   {"row", 0},
+                                                   {"rows", 1},
+                                                   {"data", "not base64!"}}),
+                 platform::desk::WireError);
+
+    // Notes' window is not this client's: its image stays unset.
+    cg::WindowImage image{1, 1, 1.0, std::make_shared<const std::vector<std::uint8_t>>(4, 0xFF)};
+    client->cgSetWindowImage(101, image);
+    EXPECT_FALSE(desk->windowImage(101));
+}
+
 } // namespace
 } // namespace corvane::test

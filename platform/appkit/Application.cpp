@@ -163,6 +163,9 @@ void deliverEvent(cg::WindowNumber number, const cg::Event& event) {
         }
         return;
     }
+    if (event.type == cg::flagsChanged) {
+        return;
+    }
     Window* target = Window::withNumber(number);
     const bool grabbed = state().pointerWindow && event.type != cg::mouseMoved &&
                          event.type != cg::scrollWheel && !isMouseDown(event.type);

@@ -12,21 +12,6 @@ using appkit::Alert;
 
 namespace {
 
-cg::Event key(int qtKey) {
-    cg::Event e;
-    e.type = cg::keyDown;
-    e.setIntegerField(cg::fieldKeyboardKeycode, appkit::keyCodeOf(qtKey));
-    return e;
-}
-
-cg::Event mouse(cg::EventType type, appkit::Point at) {
-    cg::Event e;
-    e.type = type;
-    e.location = at;
-    e.setIntegerField(cg::fieldMouseClickState, 1);
-    return e;
-}
-
 class AlertTest : public AppkitFixture {
 protected:
     void TearDown() override {
@@ -34,12 +19,10 @@ protected:
         AppkitFixture::TearDown();
     }
 
-    static void click(Alert& alert, std::size_t button) {
+    static void clickButton(Alert& alert, std::size_t button) {
         const auto frame = alert.buttonFrame(button);
         ASSERT_TRUE(frame);
-        const appkit::Point centre{frame->midX(), frame->midY()};
-        appkit::deliverEvent(alert.window().windowNumber(), mouse(cg::leftMouseDown, centre));
-        appkit::deliverEvent(alert.window().windowNumber(), mouse(cg::leftMouseUp, centre));
+        click(alert.window().windowNumber(), {frame->midX(), frame->midY()});
     }
 };
 
@@ -62,7 +45,7 @@ TEST_F(AlertTest, AModalPromptIsAnsweredWithItsFieldFocusedAndReturnPressesTheFi
         for (int k : {Qt::Key_L, Qt::Key_I, Qt::Key_S, Qt::Key_T}) {
             appkit::deliverEvent(0, key(k));
         }
-        appkit::deliverEvent(0, key(Qt::Key_Return));
+        appkit::deliverEvent(0, keyEvent(Qt::Key_Return));
     });
 
     EXPECT_EQ(alert.runModal(), appkit::firstButtonReturn);
@@ -77,10 +60,10 @@ TEST_F(AlertTest, EscapePressesCancelAndAClickPressesTheButtonUnderIt) {
     alert.messageText = "Move to the Applications folder?";
     alert.addButton("Move");
     alert.addButton("Cancel");
-    appkit::setModalResponder([](Alert&) { appkit::deliverEvent(0, key(Qt::Key_Escape)); });
+    appkit::setModalResponder([](Alert&) { appkit::deliverEvent(0, keyEvent(Qt::Key_Escape)); });
     EXPECT_EQ(alert.runModal(), appkit::secondButtonReturn);
 
-    appkit::setModalResponder([](Alert& open) { click(open, 0); });
+    appkit::setModalResponder([](Alert& open) { clickButton(open, 0); });
     EXPECT_EQ(alert.runModal(), appkit::firstButtonReturn);
 }
 

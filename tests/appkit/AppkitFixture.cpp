@@ -1,6 +1,27 @@
 #include "AppkitFixture.h"
 
+#include "platform/appkit/KeyCodes.h"
 #include "platform/cg/WindowList.h"
+
+platform::cg::Event mouseEvent(platform::cg::EventType type, platform::appkit::Point at, int clicks) {
+    platform::cg::Event e;
+    e.type = type;
+    e.location = at;
+    e.setIntegerField(platform::cg::fieldMouseClickState, clicks);
+    return e;
+}
+
+platform::cg::Event keyEvent(int qtKey, platform::cg::EventType type) {
+    platform::cg::Event e;
+    e.type = type;
+    e.setIntegerField(platform::cg::fieldKeyboardKeycode, platform::appkit::keyCodeOf(qtKey));
+    return e;
+}
+
+void click(platform::cg::WindowNumber window, platform::appkit::Point at) {
+    platform::appkit::deliverEvent(window, mouseEvent(platform::cg::leftMouseDown, at));
+    platform::appkit::deliverEvent(window, mouseEvent(platform::cg::leftMouseUp, at));
+}
 
 void AppkitFixture::SetUp() {
     DesktopFixture::SetUp();

@@ -6,6 +6,12 @@
 
 #include <QImage>
 
+// Events as the window server hands them to this application's windows.
+platform::cg::Event mouseEvent(platform::cg::EventType type, platform::appkit::Point at, int clicks = 1);
+platform::cg::Event keyEvent(int qtKey, platform::cg::EventType type = platform::cg::keyDown);
+// A press and release of the left button at `at`, over `window` (0: over no window of this application).
+void click(platform::cg::WindowNumber window, platform::appkit::Point at);
+
 // Corvane's windows on a simulated desktop with virtual time: one 1440 x 900 display at scale 2 and
 // another application, Notes, with one window.
 class AppkitFixture : public corvane::test::DesktopFixture {

@@ -1,7 +1,7 @@
+#include "platform/appkit/Application.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/dispatch/RealScheduler.h"
 #include "platform/dispatch/Scheduler.h"
-#include "platform/appkit/Application.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -11,21 +11,6 @@ using appkit::MenuItem;
 
 namespace {
 
-cg::Event mouse(cg::EventType type, appkit::Point at) {
-    cg::Event e;
-    e.type = type;
-    e.location = at;
-    e.setIntegerField(cg::fieldMouseClickState, 1);
-    return e;
-}
-
-cg::Event key(int qtKey) {
-    cg::Event e;
-    e.type = cg::keyDown;
-    e.setIntegerField(cg::fieldKeyboardKeycode, appkit::keyCodeOf(qtKey));
-    return e;
-}
-
 // A context menu built afresh at every opening: "Rename", a separator, a disabled "Pin", "Colour" with a
 // submenu of two colours.
 class MenuTest : public AppkitFixture {
@@ -113,13 +98,13 @@ TEST_F(MenuTest, SeparatorsHeadersAndDisabledItemsCannotBeChosen) {
 TEST_F(MenuTest, AClickOnAnItemChoosesItAndAClickOutsideClosesWithoutChoosing) {
     menu->popUp({300, 200});
     const auto rename = rowCentre(*menu, 5);
-    appkit::deliverEvent(menu->window()->windowNumber(), mouse(cg::leftMouseDown, rename));
-    appkit::deliverEvent(menu->window()->windowNumber(), mouse(cg::leftMouseUp, rename));
+    appkit::deliverEvent(menu->window()->windowNumber(), mouseEvent(cg::leftMouseDown, rename));
+    appkit::deliverEvent(menu->window()->windowNumber(), mouseEvent(cg::leftMouseUp, rename));
     EXPECT_EQ(chosen, (std::vector<std::string>{"Rename 7"}));
     desk->runUntilIdle();
 
     menu->popUp({300, 200});
-    appkit::deliverEvent(0, mouse(cg::leftMouseDown, {900, 700}));
+    appkit::deliverEvent(0, mouseEvent(cg::leftMouseDown, {900, 700}));
     EXPECT_FALSE(menu->isOpen());
     EXPECT_EQ(chosen.size(), 1u);
     EXPECT_EQ(opened, 2);
@@ -140,16 +125,16 @@ TEST_F(MenuTest, ASubmenuOpensBesideItsItemAndItsChoiceClosesEveryMenu) {
 
 TEST_F(MenuTest, KeysMoveTheHighlightOverSelectableItemsAndReturnChooses) {
     menu->popUp({300, 200});
-    appkit::deliverEvent(0, key(Qt::Key_Down));
+    appkit::deliverEvent(0, keyEvent(Qt::Key_Down));
     EXPECT_EQ(menu->highlighted(), 0u);
-    appkit::deliverEvent(0, key(Qt::Key_Down)); // over the separator and the disabled item
+    appkit::deliverEvent(0, keyEvent(Qt::Key_Down)); // over the separator and the disabled item
     EXPECT_EQ(menu->highlighted(), 3u);
-    appkit::deliverEvent(0, key(Qt::Key_Up));
-    appkit::deliverEvent(0, key(Qt::Key_Return));
+    appkit::deliverEvent(0, keyEvent(Qt::Key_Up));
+    appkit::deliverEvent(0, keyEvent(Qt::Key_Return));
     EXPECT_EQ(chosen, (std::vector<std::string>{"Rename 7"}));
 
     menu->popUp({300, 200});
-    appkit::deliverEvent(0, key(Qt::Key_Escape));
+    appkit::deliverEvent(0, keyEvent(Qt::Key_Escape));
     EXPECT_FALSE(menu->isOpen());
 }
 

@@ -14,19 +14,6 @@ using appkit::StatusBar;
 
 namespace {
 
-cg::Event mouse(cg::EventType type, appkit::Point at) {
-    cg::Event e;
-    e.type = type;
-    e.location = at;
-    e.setIntegerField(cg::fieldMouseClickState, 1);
-    return e;
-}
-
-void click(cg::WindowNumber window, appkit::Point at) {
-    appkit::deliverEvent(window, mouse(cg::leftMouseDown, at));
-    appkit::deliverEvent(window, mouse(cg::leftMouseUp, at));
-}
-
 using StatusItemTest = AppkitFixture;
 
 } // namespace

@@ -78,23 +78,12 @@ private:
 };
 
 cg::Event mouse(cg::EventType type, double x, double y, int clicks = 1) {
-    cg::Event e;
-    e.type = type;
-    e.location = {x, y};
-    e.setIntegerField(cg::fieldMouseClickState, clicks);
-    return e;
+    return mouseEvent(type, {x, y}, clicks);
 }
 
 cg::Event middle(cg::EventType type, double x, double y) {
     cg::Event e = mouse(type, x, y);
     e.setIntegerField(cg::fieldMouseButtonNumber, 2);
-    return e;
-}
-
-cg::Event key(std::int64_t code, cg::EventType type = cg::keyDown) {
-    cg::Event e;
-    e.type = type;
-    e.setIntegerField(cg::fieldKeyboardKeycode, code);
     return e;
 }
 
@@ -119,10 +108,7 @@ protected:
         AppkitFixture::TearDown();
     }
 
-    void click(double x, double y) {
-        appkit::deliverEvent(panel->windowNumber(), mouse(cg::leftMouseDown, x, y));
-        appkit::deliverEvent(panel->windowNumber(), mouse(cg::leftMouseUp, x, y));
-    }
+    void click(double x, double y) { ::click(panel->windowNumber(), {x, y}); }
 
     std::unique_ptr<RecordingView> strip_;
     RecordingView* strip = nullptr;
@@ -259,9 +245,9 @@ TEST_F(WindowInputTest, KeysGoToTheKeyWindowsFirstResponder) {
     window.makeFirstResponder(field);
     window.makeKeyAndOrderFront();
 
-    for (auto code : {appkit::keyCodeOf(Qt::Key_H), appkit::keyCodeOf(Qt::Key_I)}) {
-        appkit::deliverEvent(0, key(code));
-        appkit::deliverEvent(0, key(code, cg::keyUp));
+    for (int k : {Qt::Key_H, Qt::Key_I}) {
+        appkit::deliverEvent(0, keyEvent(k));
+        appkit::deliverEvent(0, keyEvent(k, cg::keyUp));
     }
 
     EXPECT_EQ(window.firstResponder(), field);

@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <tuple>
+
 namespace corvane::test {
 namespace {
 
@@ -109,30 +111,21 @@ TEST_F(DeskOwnWindowTest, ImagePiecesOutsideTheirImageAreRefusedAndOthersWindows
     appkit::Panel panel(appkit::Rect{0, 0, 10, 10});
     const auto own = panel.windowNumber();
     const std::string row(40, 'A'); // base64 of 30 bytes: not a whole row of a 10-pixel image
-    EXPECT_THROW(client->call("cgSetWindowImage", {{"window", own},
-                                                   {"width", 10},
-                                                   {"height", 10},
-                                                   {"scale", 1},
-                                                   {"row", 9},
-                                                   {"rows", 2},
-                                                   {"data", ""}}),
-                 platform::desk::WireError);
-    EXPECT_THROW(client->call("cgSetWindowImage", {{"window", own},
-                                                   {"width", 10},
-                                                   {"height", 10},
-                                                   {"scale", 1},
-                                                   {"row", 0},
-                                                   {"rows", 1},
-                                                   {"data", row}}),
-                 platform::desk::WireError);
-    EXPECT_THROW(client->call("cgSetWindowImage", {{"window", own},
-                                                   {"width", 10},
-                                                   {"height", 10},
-                                                   {"scale", 1},
-                                                   {"row", 0},
-                                                   {"rows", 1},
-                                                   {"data", "not base64!"}}),
-                 platform::desk::WireError);
+    // A piece past the last row, one of the wrong size, one that is not base64.
+    const std::vector<std::tuple<int, int, std::string>> pieces{
+        {9, 2, ""}, {0, 1, row}, {0, 1, "not base64!"}};
+    for (const auto& [first, count, data] : pieces) {
+        EXPECT_THROW(client->call("cgSetWindowImage", {{"window", own},
+                                                       {"width", 10},
+                                                       {"height", 10},
+                                                       {"scale", 1},
+                                                       {"row", first},
+                                                       {"rows", count},
+                                                       {"data", data}}),
+                     platform::desk::WireError)
+            << data;
+    }
+    EXPECT_FALSE(desk->windowImage(own));
 
     // Notes' window is not this client's: its image stays unset.
     cg::WindowImage image{1, 1, 1.0, std::make_shared<const std::vector<std::uint8_t>>(4, 0xFF)};

@@ -43,7 +43,7 @@ TEST_F(AlertTest, AModalPromptIsAnsweredWithItsFieldFocusedAndReturnPressesTheFi
         EXPECT_EQ(appkit::openAlerts(), std::vector<Alert*>{&alert});
         field.setText("");
         for (int k : {Qt::Key_L, Qt::Key_I, Qt::Key_S, Qt::Key_T}) {
-            appkit::deliverEvent(0, key(k));
+            appkit::deliverEvent(0, keyEvent(k));
         }
         appkit::deliverEvent(0, keyEvent(Qt::Key_Return));
     });

@@ -1,8 +1,8 @@
 #include "platform/appkit/Accessibility.h"
 
-#include "platform/dispatch/Dispatch.h"
 #include "platform/appkit/ViewAttachment.h"
 #include "platform/cg/WindowContents.h"
+#include "platform/dispatch/Dispatch.h"
 
 #include <QPointer>
 #include <QWidget>

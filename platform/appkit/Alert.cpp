@@ -1,10 +1,10 @@
 #include "platform/appkit/Alert.h"
 
-#include "platform/dispatch/Dispatch.h"
 #include "platform/appkit/Application.h"
 #include "platform/appkit/Drawing.h"
 #include "platform/appkit/ModalSession.h"
 #include "platform/appkit/ScreenGeometry.h"
+#include "platform/dispatch/Dispatch.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
 #include "platform/appkit/Animation.h"
 
-#include "platform/dispatch/Dispatch.h"
-#include "platform/dispatch/Scheduler.h"
 #include "platform/appkit/Application.h"
 #include "platform/appkit/Window.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/dispatch/Scheduler.h"
 #include "platform/workspace/Preferences.h"
 
 #include <QPointer>
@@ -186,8 +186,7 @@ double interpolate(double from, double to, double progress) {
     return from + (to - from) * progress;
 }
 
-corvane::Rect interpolate(const corvane::Rect& from, const corvane::Rect& to,
-                                double progress) {
+corvane::Rect interpolate(const corvane::Rect& from, const corvane::Rect& to, double progress) {
     return {interpolate(from.x(), to.x(), progress), interpolate(from.y(), to.y(), progress),
             interpolate(from.width(), to.width(), progress),
             interpolate(from.height(), to.height(), progress)};

@@ -69,7 +69,6 @@ void runAnimationGroup(const std::function<void(AnimationContext&)>& changes,
 std::size_t runningAnimations();
 // Interpolation helpers.
 double interpolate(double from, double to, double progress);
-corvane::Rect interpolate(const corvane::Rect& from, const corvane::Rect& to,
-                                double progress);
+corvane::Rect interpolate(const corvane::Rect& from, const corvane::Rect& to, double progress);
 
 } // namespace platform::appkit

@@ -1,9 +1,9 @@
 #include "platform/appkit/Bundle.h"
 
-#include "platform/dispatch/Dispatch.h"
 #include "platform/appkit/Application.h"
 #include "platform/appkit/Drawing.h"
 #include "platform/appkit/Window.h"
+#include "platform/dispatch/Dispatch.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,8 +1,8 @@
 #include "platform/appkit/FilePanel.h"
 
-#include "platform/dispatch/Dispatch.h"
 #include "platform/appkit/Application.h"
 #include "platform/appkit/ModalSession.h"
+#include "platform/dispatch/Dispatch.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

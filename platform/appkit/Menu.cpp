@@ -1,12 +1,12 @@
 #include "platform/appkit/Menu.h"
 
-#include "platform/dispatch/Dispatch.h"
 #include "platform/appkit/Application.h"
 #include "platform/appkit/Drawing.h"
 #include "platform/appkit/KeyCodes.h"
 #include "platform/appkit/MenuPanel.h"
 #include "platform/appkit/ScreenGeometry.h"
 #include "platform/appkit/SystemColor.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/workspace/Screen.h"
 
 #include <QMouseEvent>

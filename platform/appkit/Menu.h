@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/base/Geometry.h"
 #include "platform/appkit/Image.h"
+#include "platform/base/Geometry.h"
 #include "platform/cg/Event.h"
 
 #include <any>

@@ -1,7 +1,7 @@
 #include "platform/appkit/ModalSession.h"
 
-#include "platform/dispatch/Scheduler.h"
 #include "platform/appkit/Window.h"
+#include "platform/dispatch/Scheduler.h"
 
 #include <QEventLoop>
 

@@ -1,11 +1,11 @@
 #include "platform/appkit/Popover.h"
 
-#include "platform/dispatch/Dispatch.h"
 #include "platform/appkit/Application.h"
 #include "platform/appkit/Drawing.h"
 #include "platform/appkit/ScreenGeometry.h"
 #include "platform/appkit/SystemColor.h"
 #include "platform/appkit/WindowHost.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/workspace/Screen.h"
 
 #include <QPainter>

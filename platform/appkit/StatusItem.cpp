@@ -1,10 +1,10 @@
 #include "platform/appkit/StatusItem.h"
 
-#include "platform/dispatch/Dispatch.h"
 #include "platform/appkit/Menu.h"
 #include "platform/appkit/ScreenGeometry.h"
 #include "platform/appkit/SystemColor.h"
 #include "platform/appkit/WindowHost.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/workspace/Screen.h"
 
 #include <QMouseEvent>

@@ -1,13 +1,13 @@
 #include "platform/appkit/Window.h"
 
 #include "platform/Backend.h"
-#include "platform/dispatch/Dispatch.h"
 #include "platform/appkit/Animation.h"
 #include "platform/appkit/Application.h"
 #include "platform/appkit/ScreenGeometry.h"
 #include "platform/appkit/SystemColor.h"
 #include "platform/appkit/WindowHost.h"
 #include "platform/appkit/WindowInput.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/workspace/Screen.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/base/Geometry.h"
 #include "platform/appkit/Appearance.h"
+#include "platform/base/Geometry.h"
 #include "platform/cf/Value.h"
 #include "platform/cg/OwnWindows.h"
 

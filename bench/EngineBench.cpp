@@ -8,7 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
+#include <cstdlib>
 
 #include <chrono>
 #include <filesystem>

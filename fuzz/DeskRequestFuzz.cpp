@@ -51,13 +51,8 @@ std::shared_ptr<platform::RealScheduler>& scheduler() {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::quietLog();
-    scheduler();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const auto& realTime = scheduler();
     platform::sim::Desktop::Options options;
     options.ownPid = 99;
     options.ownName = "corvane-desk";
@@ -90,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     // Work the desk queued for the main thread (notifications, observer callbacks) is not left to pile up.
-    scheduler()->runMainFor(std::chrono::nanoseconds(0));
+    realTime->runMainFor(std::chrono::nanoseconds(0));
     platform::install(nullptr);
     return 0;
 }

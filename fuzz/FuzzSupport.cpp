@@ -9,10 +9,6 @@
 
 namespace corvane::fuzz {
 
-void quietLog() {
-    platform::system::setLogSink([](std::string_view) {});
-}
-
 Scratch::Scratch() {
     std::string pattern = (std::filesystem::temp_directory_path() / "corvane-fuzz-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
@@ -47,3 +43,10 @@ void broken(std::string_view reader, std::string_view what) {
 }
 
 } // namespace corvane::fuzz
+
+// Every fuzz program silences the system log: readers log every broken file they set aside, which is most
+// inputs here.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    platform::system::setLogSink([](std::string_view) {});
+    return 0;
+}

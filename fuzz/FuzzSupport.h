@@ -15,9 +15,6 @@ inline std::string_view text(const std::uint8_t* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
 
-// Silences the system log: readers log every broken file they set aside, which is every input here.
-void quietLog();
-
 // An empty folder of its own for one input, removed with everything in it afterwards, so that files set
 // aside by one input never meet the next.
 class Scratch {

@@ -5,11 +5,6 @@
 
 using namespace corvane;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::quietLog();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzz::Scratch scratch;
     const auto now = std::chrono::system_clock::time_point(std::chrono::seconds(1700000000));

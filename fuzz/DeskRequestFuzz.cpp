@@ -9,7 +9,7 @@
 #include "desk/Scene.h"
 #include "fuzz/DeskKnownFaults.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/RealScheduler.h"
+#include "platform/dispatch/RealScheduler.h"
 
 #include <sstream>
 
@@ -88,6 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Work the desk queued for the main thread (notifications, observer callbacks) is not left to pile up.
     realTime->runMainFor(std::chrono::nanoseconds(0));
-    platform::install(nullptr);
+    platform::install({});
     return 0;
 }

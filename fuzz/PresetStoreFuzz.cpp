@@ -1,7 +1,7 @@
 // The saved-group store ("presets.json"): loading never throws, and the loaded list saves and loads back
 // equal.
-#include "core/CorvaneError.h"
-#include "core/PresetStore.h"
+#include "core/common/CorvaneError.h"
+#include "core/store/PresetStore.h"
 #include "fuzz/FuzzSupport.h"
 
 using namespace corvane;

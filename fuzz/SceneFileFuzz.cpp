@@ -3,7 +3,6 @@
 #include "desk/Scene.h"
 #include "fuzz/DeskKnownFaults.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/Scheduler.h"
 
 using namespace corvane;
 
@@ -23,7 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         desk::loadScene(*desktop, scene);
     } catch (const desk::SceneError&) {
     }
-    platform::install(nullptr);
-    platform::installScheduler(nullptr);
+    platform::install({});
     return 0;
 }

@@ -1,7 +1,7 @@
 // The session file ("session.json"): loading never throws, and a loaded file saves and loads back as its
 // copy with hidden titles.
-#include "core/CorvaneError.h"
-#include "core/SessionFile.h"
+#include "core/common/CorvaneError.h"
+#include "core/store/SessionFile.h"
 #include "fuzz/FuzzSupport.h"
 
 using namespace corvane;

@@ -1,6 +1,6 @@
 // The settings file ("settings.json") as the store reads it: the store always starts, and the settings it
 // starts with save and load back equal.
-#include "core/SettingsStore.h"
+#include "core/store/SettingsStore.h"
 #include "fuzz/FuzzSupport.h"
 
 using namespace corvane;

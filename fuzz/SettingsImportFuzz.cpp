@@ -1,6 +1,6 @@
 // Settings import: a file is either refused as not a settings document or gives settings whose export
 // imports back equal.
-#include "core/SettingsTransfer.h"
+#include "core/store/SettingsTransfer.h"
 #include "fuzz/FuzzSupport.h"
 
 using namespace corvane;

@@ -1,7 +1,7 @@
 // The state file ("state.json", "leftover.json"): loading never throws, and a loaded state saves and loads
 // back equal, window titles left out.
-#include "core/CorvaneError.h"
-#include "core/SavedState.h"
+#include "core/common/CorvaneError.h"
+#include "core/store/SavedState.h"
 #include "fuzz/FuzzSupport.h"
 
 using namespace corvane;

@@ -1,6 +1,6 @@
 // The title-rule JSON form: a rule object decodes or throws DecodeError, a decoded rule encodes and decodes
 // back equal, and matching it against any title is safe.
-#include "core/TitleRules.h"
+#include "core/text/TitleRules.h"
 #include "fuzz/FuzzSupport.h"
 
 using namespace corvane;
@@ -8,11 +8,11 @@ using namespace corvane;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     core::GroupRule rule;
     try {
-        rule = core::json::decodeAs<core::GroupRule>(core::json::parse(fuzz::text(data, size)));
-    } catch (const core::json::DecodeError&) {
+        rule = json::decodeAs<core::GroupRule>(json::parse(fuzz::text(data, size)));
+    } catch (const json::DecodeError&) {
         return 0;
     }
-    if (core::json::decodeAs<core::GroupRule>(core::json::parse(core::encode(rule).dump())) != rule) {
+    if (json::decodeAs<core::GroupRule>(json::parse(core::encode(rule).dump())) != rule) {
         fuzz::broken("title rule", "an encoded rule decodes back different");
     }
     // The rule's own texts serve as the window: they hold whatever the fuzzer put in them.

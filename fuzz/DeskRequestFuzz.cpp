@@ -88,6 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Work the desk queued for the main thread (notifications, observer callbacks) is not left to pile up.
     realTime->runMainFor(std::chrono::nanoseconds(0));
-    platform::install({});
+    // The desktop goes; the scheduler and its threads stay for the next input.
+    platform::Backend none;
+    none.scheduling = realTime;
+    platform::install(none);
     return 0;
 }

@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     // Work the desk queued for the main thread (notifications, observer callbacks) is not left to pile up.
-    realTime->runMainFor(std::chrono::nanoseconds(0));
+    realTime->drainMain();
     // The desktop goes; the scheduler and its threads stay for the next input.
     platform::Backend none;
     none.scheduling = realTime;

@@ -46,9 +46,12 @@ for target in $targets; do
     mkdir -p "$corpus" "$findings" "$logs"
     rm -f "$logs"/*.log
     # The desk decodes nested values recursively; longer inputs only reach a depth it is known not to bear.
+    # Requests are short lines, and each input gets a fresh desk: short inputs keep the runs quick.
     max_len=65536
-    if [[ $target == desk_request || $target == scene_file ]]; then
+    if [[ $target == scene_file ]]; then
         max_len=4096
+    elif [[ $target == desk_request ]]; then
+        max_len=1024
     fi
     before=$(ls "$findings" | wc -l)
     echo "== $target: $seconds s, $jobs worker(s)"

@@ -3,11 +3,9 @@
 // crashes. Each input gets a fresh desk with a small scene.
 //
 // Requests that wait on purpose are left out, as they only make the run slow: a drag's hold and an
-// application made to hang (every call to it then waits for its messaging timeout). So are requests that
-// reach a known fault (DeskKnownFaults.h).
+// application made to hang (every call to it then waits for its messaging timeout).
 #include "desk/DeskService.h"
 #include "desk/Scene.h"
-#include "fuzz/DeskKnownFaults.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/dispatch/RealScheduler.h"
 
@@ -33,13 +31,13 @@ const char* const scene = R"({
   "frontmost": 501
 })";
 
-bool leftOut(const Json& request) {
+bool waitsOnPurpose(const Json& request) {
     const auto op = request.find("op");
     if (op != request.end() && (*op == "hang" || *op == "axSetMessagingTimeout")) {
         return true;
     }
     const auto hold = request.find("holdMs");
-    return (hold != request.end() && hold->is_number() && *hold > 0) || fuzz::holdsHugeReal(request);
+    return hold != request.end() && hold->is_number() && *hold > 0;
 }
 
 std::shared_ptr<platform::RealScheduler>& scheduler() {
@@ -67,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::istringstream lines{std::string(fuzz::text(data, size))};
         for (std::string line; std::getline(lines, line);) {
             const Json request = Json::parse(line, nullptr, false);
-            if (request.is_discarded() || !request.is_object() || leftOut(request)) {
+            if (request.is_discarded() || !request.is_object() || waitsOnPurpose(request)) {
                 continue;
             }
             // A client's first line on its events connection; its pushes go nowhere here.

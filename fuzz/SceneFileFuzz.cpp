@@ -1,7 +1,6 @@
 // Scene files: reading refuses a file that is not JSON with SceneError, and putting any JSON scene on an
 // empty desktop either succeeds or names the entry at fault with SceneError.
 #include "desk/Scene.h"
-#include "fuzz/DeskKnownFaults.h"
 #include "fuzz/FuzzSupport.h"
 
 using namespace corvane;
@@ -12,9 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         scene = desk::readSceneFile(scratch.put("scene.json", fuzz::text(data, size)).string());
     } catch (const desk::SceneError&) {
-        return 0;
-    }
-    if (fuzz::holdsHugeReal(scene)) {
         return 0;
     }
     auto desktop = platform::sim::Desktop::virtualTime();

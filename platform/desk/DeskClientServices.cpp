@@ -18,13 +18,6 @@ std::optional<std::string> optionalString(const Json& answer, std::string_view k
                                                   : std::optional<std::string>(it->get<std::string>());
 }
 
-void completeLater(workspace::LaunchCompletion completion, workspace::LaunchResult result) {
-    if (completion) {
-        dispatch::async(
-            dispatch::globalQueue(dispatch::QoS::userInitiated),
-            [completion = std::move(completion), result = std::move(result)] { completion(result); });
-    }
-}
 } // namespace
 
 bool DeskClient::wsOpenURL(std::string_view url) {
@@ -54,14 +47,15 @@ bool DeskClient::wsIsFilePackage(std::string_view path) {
 void DeskClient::wsOpenApplication(std::string_view appPath,
                                    const workspace::OpenConfiguration& configuration,
                                    workspace::LaunchCompletion completion) {
-    completeLater(std::move(completion),
-                  launch("wsOpenApplication", {{"path", appPath}, {"activates", configuration.activates}}));
+    workspace::completeLater(
+        std::move(completion),
+        launch("wsOpenApplication", {{"path", appPath}, {"activates", configuration.activates}}));
 }
 
 void DeskClient::wsOpenURLs(const std::vector<std::string>& urls, std::string_view appPath,
                             const workspace::OpenConfiguration& configuration,
                             workspace::LaunchCompletion completion) {
-    completeLater(
+    workspace::completeLater(
         std::move(completion),
         launch("wsOpenURLs", {{"urls", urls}, {"path", appPath}, {"activates", configuration.activates}}));
 }

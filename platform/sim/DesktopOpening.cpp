@@ -66,11 +66,7 @@ void Desktop::openAt(std::string_view appPath, const std::vector<std::string>& u
                                        }
                                    });
     });
-    if (completion) {
-        dispatch::async(
-            dispatch::globalQueue(dispatch::QoS::userInitiated),
-            [completion = std::move(completion), result = std::move(result)] { completion(result); });
-    }
+    workspace::completeLater(std::move(completion), std::move(result));
 }
 
 void Desktop::wsOpenApplication(std::string_view appPath, const workspace::OpenConfiguration& configuration,

@@ -101,22 +101,10 @@ workspace::LaunchResult DesktopState::launchInstalled(std::string_view bundleID)
     return launchLocked(*this, bundleID);
 }
 
-namespace {
-
-void complete(workspace::LaunchCompletion completion, workspace::LaunchResult result) {
-    if (completion) {
-        dispatch::async(
-            dispatch::globalQueue(dispatch::QoS::userInitiated),
-            [completion = std::move(completion), result = std::move(result)] { completion(result); });
-    }
-}
-
-} // namespace
-
 void Desktop::wsLaunchApplication(std::string_view bundleID, workspace::LaunchCompletion completion) {
     workspace::LaunchResult result;
     withState([&](DesktopState& s) { result = launchLocked(s, bundleID); });
-    complete(std::move(completion), std::move(result));
+    workspace::completeLater(std::move(completion), std::move(result));
 }
 
 void Desktop::wsOpenDocument(std::string_view path, std::string_view bundleID,
@@ -138,7 +126,7 @@ void Desktop::wsOpenDocument(std::string_view path, std::string_view bundleID,
         }
         s.addWindow(result.application->pid, spec, false);
     });
-    complete(std::move(completion), std::move(result));
+    workspace::completeLater(std::move(completion), std::move(result));
 }
 
 workspace::ObserverToken

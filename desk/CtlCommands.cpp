@@ -256,6 +256,29 @@ const std::map<std::string, Spec>& commands() {
                            w.expect(1);
                            c.request = Json{{"op", "postNotification"}, {"name", w.at(0)}};
                        }};
+        t["reopen"] = {
+            {}, {"--visible"}, [](const Words& w, CtlCommand& c) {
+                w.expect(1);
+                c.request = Json{{"op", "reopen"}, {"pid", w.whole(0)}, {"visible", w.flag("--visible")}};
+            }};
+        t["terminate"] = one("terminate", "pid");
+        t["press-hot-key"] = {
+            {}, {}, [](const Words& w, CtlCommand& c) {
+                w.expect(2);
+                c.request = Json{{"op", "pressHotKey"}, {"keyCode", w.whole(0)}, {"modifiers", w.whole(1)}};
+            }};
+        t["take-hot-key"] = {{}, {"--release"}, [](const Words& w, CtlCommand& c) {
+                                 w.expect(2);
+                                 c.request = Json{{"op", "takeHotKey"},
+                                                  {"keyCode", w.whole(0)},
+                                                  {"modifiers", w.whole(1)},
+                                                  {"taken", !w.flag("--release")}};
+                             }};
+        t["opened-urls"] = {{}, {}, [](const Words& w, CtlCommand& c) {
+                                w.expect(0);
+                                c.request = Json{{"op", "openedURLs"}};
+                                c.show = "urls";
+                            }};
         return t;
     }();
     return table;

@@ -34,6 +34,12 @@ Input:
   disable-taps [--by-user-input]
   notify NOTIFICATION            post a workspace notification (e.g. didWake)
   choose NUMBER INDEX            click item INDEX of a client's open menu or alert NUMBER (see `window`)
+The application's services:
+  reopen PID [--visible] | terminate PID   the system's reopen / terminate request to a client
+  press-hot-key CODE MODIFIERS   the user presses a global hot key (MODIFIERS in decimal: control 4096,
+                                 option 2048, shift 512, command 256, added up)
+  take-hot-key CODE MODIFIERS [--release]  another application holds (or lets go of) the combination
+  opened-urls                    the addresses the applications opened (JSON)
 The socket is PATH, else $CORVANE_DESK, else $XDG_RUNTIME_DIR/corvane-desk.sock (/tmp/corvane-desk-UID.sock).
 )";
 }

@@ -182,6 +182,7 @@ void DeskServer::acceptLoop() {
 void DeskServer::serve(const std::shared_ptr<Connection>& connection) {
     LineSocket& socket = *connection->socket;
     DeskService::Peer peer;
+    peer.uid = peerUid(socket.fd()).value_or(peer.uid);
     bool events = false;
     std::string line;
     for (;;) {

@@ -52,6 +52,7 @@ std::shared_ptr<Session> DeskService::openSession(const Json& app, std::shared_p
     spec.policy = policyFromString(stringAt(app, "policy"));
     auto session = std::make_shared<Session>();
     session->pid = spec.pid;
+    session->uid = events ? peerUid(events->fd()).value_or(::getuid()) : ::getuid();
     session->events = std::move(events);
     {
         std::lock_guard held(lock_);
@@ -94,6 +95,10 @@ void DeskService::endSession(const std::shared_ptr<Session>& session) {
         for (const auto& [id, token] : session->monitors) {
             desk_->wsRemoveMonitor(token);
         }
+        for (const auto reference : session->hotKeys) {
+            desk_->services().unregisterHotKey(reference);
+        }
+        session->hotKeys.clear();
         session->notifications.clear();
         session->monitors.clear();
     }
@@ -189,6 +194,7 @@ void DeskService::addBackendHandlers() {
     addWorkspaceHandlers();
     addSystemHandlers();
     addWindowContentsHandlers();
+    addServiceHandlers();
 }
 
 } // namespace corvane::desk

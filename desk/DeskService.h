@@ -4,6 +4,8 @@
 #include "platform/desk/Wire.h"
 #include "platform/sim/Desktop.h"
 
+#include <unistd.h>
+
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -36,6 +38,9 @@ struct Session {
     std::map<std::uint64_t, platform::workspace::ObserverToken> notifications;
     std::map<std::uint64_t, platform::workspace::MonitorToken> monitors;
     std::set<platform::cg::WindowNumber> windows;
+    std::set<std::uint64_t> hotKeys;
+    // The user the client runs as (from its socket).
+    uid_t uid = 0;
 
     // Answers of the client's event taps, by sequence number.
     std::mutex answerLock;
@@ -56,6 +61,8 @@ public:
     // The connection a request came on: the session it belongs to, if any.
     struct Peer {
         std::shared_ptr<Session> session;
+        // The user at the other end of the connection.
+        uid_t uid = ::getuid();
     };
 
     explicit DeskService(std::shared_ptr<platform::sim::Desktop> desk);
@@ -94,6 +101,8 @@ private:
     void addWindowContentsHandlers();
     void addControlHandlers();
     Json windowContentsJson(platform::cg::WindowNumber window, bool withImage);
+    // The operating-system services (desk/DeskServiceServices.cpp).
+    void addServiceHandlers();
     Session& requireSession(Peer& peer);
     // Every window that a session made.
     std::set<platform::cg::WindowNumber> ownWindows();

@@ -66,17 +66,19 @@ void DeskService::addWorkspaceHandlers() {
         Session& s = requireSession(p);
         const std::uint64_t id = uintAt(r, "token");
         std::weak_ptr<Session> weak = p.session;
-        auto token = d->wsAddDistributedObserver(stringAt(r, "name"), [weak, id](const std::string& name) {
-            if (auto session = weak.lock()) {
-                session->push(Json{{"push", "distributed"}, {"id", id}, {"name", name}});
-            }
-        });
+        auto token =
+            d->addDistributedObserver(s.uid, stringAt(r, "name"), [weak, id](const std::string& name) {
+                if (auto session = weak.lock()) {
+                    session->push(Json{{"push", "distributed"}, {"id", id}, {"name", name}});
+                }
+            });
         std::lock_guard held(s.lock);
         s.notifications[id] = token;
         return Json::object();
     };
-    h["wsPostDistributedNotification"] = [d](Peer&, const Json& r) {
-        d->wsPostDistributedNotification(stringAt(r, "name"));
+    h["wsPostDistributedNotification"] = [d](Peer& p, const Json& r) {
+        // The sender's user decides who hears it (the user at the other end of the connection).
+        d->postDistributedNotification(stringAt(r, "name"), p.uid);
         return Json::object();
     };
     h["wsRemoveObserver"] = [this, d](Peer& p, const Json& r) {

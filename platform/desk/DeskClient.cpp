@@ -181,6 +181,9 @@ void DeskClient::readPushes() {
 }
 
 void DeskClient::onPush(const Json& push) {
+    if (onServicePush(push)) {
+        return;
+    }
     const std::string kind = stringAt(push, "push");
     const std::uint64_t id = uintAt(push, "id");
     // Look up under the lock, act after it: dropping the last reference to an observer or a tap takes the

@@ -4,6 +4,7 @@
 #include "platform/cg/WindowContentsBackend.h"
 #include "platform/desk/Socket.h"
 #include "platform/desk/Wire.h"
+#include "platform/system/HostSystem.h"
 
 #include <atomic>
 #include <functional>
@@ -141,6 +142,48 @@ public:
     void cgPostAnnouncement(const std::string& text, int priority) override;
     void cgBeep() override;
 
+    // Opening addresses and applications, bundles at paths, icons (platform/workspace/Opening.h, Icon.h).
+    bool wsOpenURL(std::string_view url) override;
+    void wsRevealInFileViewer(const std::vector<std::string>& paths) override;
+    std::optional<std::string> wsURLForApplication(std::string_view bundleID) override;
+    std::string wsDisplayName(std::string_view path) override;
+    std::optional<std::string> wsBundleIdentifier(std::string_view bundlePath) override;
+    bool wsIsFilePackage(std::string_view path) override;
+    void wsOpenApplication(std::string_view appPath, const workspace::OpenConfiguration& configuration,
+                           workspace::LaunchCompletion completion) override;
+    void wsOpenURLs(const std::vector<std::string>& urls, std::string_view appPath,
+                    const workspace::OpenConfiguration& configuration,
+                    workspace::LaunchCompletion completion) override;
+    workspace::Image wsIconForFile(std::string_view path) override;
+    std::optional<workspace::Image> wsApplicationIcon(Pid pid) override;
+    // This application's lifecycle (platform/workspace/Application.h).
+    void wsSetActivationPolicy(workspace::ActivationPolicy policy) override;
+    void wsSetApplicationDelegate(workspace::ApplicationDelegate delegate) override;
+
+    // Programs, the login item, code signing, global hot keys, facts, the application's bundle and the
+    // updater (platform/system): hot keys through the desk, the rest this machine's own.
+    system::LaunchResult sysLaunchProcess(const system::LaunchSpec& spec,
+                                          system::TerminationHandler onExit) override;
+    std::vector<int> sysProcessIDs(std::string_view name) override;
+    system::LoginItemStatus sysLoginItemStatus() override;
+    std::optional<std::string> sysRegisterLoginItem() override;
+    std::optional<std::string> sysUnregisterLoginItem() override;
+    std::optional<signing::SigningInfo> sysOwnSigningInformation() override;
+    std::optional<signing::SigningInfo> sysSigningInformation(const std::filesystem::path& path) override;
+    std::optional<std::string> sysCheckRequirement(const std::filesystem::path& path,
+                                                   const std::string& requirement, unsigned flags) override;
+    void sysInstallHotKeyHandler(system::HotKeyHandler handler) override;
+    system::HotKeyRegistration sysRegisterHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
+                                                 const system::HotKeyID& id) override;
+    void sysUnregisterHotKey(std::uint64_t reference) override;
+    std::string sysOSVersionString() override;
+    std::optional<std::filesystem::path> sysCrashReportsFolder() override;
+    bool sysIsDiskImage(const std::filesystem::path& volume) override;
+    std::filesystem::path sysUntranslocatedPath(const std::filesystem::path& bundle) override;
+    bundle::Bundle sysMainBundle() override;
+    std::shared_ptr<updates::UpdaterController>
+    sysMakeUpdaterController(std::shared_ptr<updates::UpdaterDelegate> delegate) override;
+
     DeskClient(std::string path, Pid pid); // use open()
 
 private:
@@ -154,6 +197,8 @@ private:
     [[noreturn]] void lost(const std::string& why);
     void readPushes();
     void onPush(const Json& push);
+    // The pushes of the operating-system services (hot keys, the system's requests); false for others.
+    bool onServicePush(const Json& push);
     void answerTap(std::uint64_t seq, bool delivered, const std::optional<cg::Event>& event);
     std::uint64_t newId() { return nextId_++; }
     workspace::LaunchResult launch(std::string_view op, Json args);
@@ -172,6 +217,9 @@ private:
 
     std::mutex handlersLock_;
     std::unique_ptr<Handlers> handlers_;
+    std::shared_ptr<workspace::ApplicationDelegate> applicationDelegate_;
+    std::shared_ptr<system::HotKeyHandler> hotKeyHandler_;
+    system::HostSystem host_{{.openPage = [](const std::string& url) { workspace::openURL(url); }}};
     std::function<void(const std::string&)> onLost_;
 };
 

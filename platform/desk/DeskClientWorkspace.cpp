@@ -31,20 +31,13 @@ workspace::LaunchResult DeskClient::launch(std::string_view op, Json args) {
 }
 
 void DeskClient::wsLaunchApplication(std::string_view bundleID, workspace::LaunchCompletion completion) {
-    auto result = launch("wsLaunchApplication", {{"bundleID", bundleID}});
-    if (completion) {
-        dispatch::async(dispatch::globalQueue(dispatch::QoS::userInitiated),
-                        [completion = std::move(completion), result] { completion(result); });
-    }
+    workspace::completeLater(std::move(completion), launch("wsLaunchApplication", {{"bundleID", bundleID}}));
 }
 
 void DeskClient::wsOpenDocument(std::string_view path, std::string_view bundleID,
                                 workspace::LaunchCompletion completion) {
-    auto result = launch("wsOpenDocument", {{"path", path}, {"bundleID", bundleID}});
-    if (completion) {
-        dispatch::async(dispatch::globalQueue(dispatch::QoS::userInitiated),
-                        [completion = std::move(completion), result] { completion(result); });
-    }
+    workspace::completeLater(std::move(completion),
+                             launch("wsOpenDocument", {{"path", path}, {"bundleID", bundleID}}));
 }
 
 workspace::ObserverToken

@@ -2,6 +2,7 @@
 
 #include "platform/Backend.h"
 #include "platform/cg/WindowContentsBackend.h"
+#include "platform/sim/SimServices.h"
 
 #include <chrono>
 #include <cstdint>
@@ -267,6 +268,20 @@ public:
     void setOSVersion(workspace::OSVersion version);
     // launchApplication / openDocument fail with this text for the bundle identifier; nullopt clears.
     void setLaunchError(const std::string& bundleID, std::optional<std::string> error);
+    // An installed application opens these windows `delay` after it was launched by location
+    // (openApplication, openURLs); the documents it is asked to open come as windows after the same delay.
+    void setLaunchWindows(const std::string& bundleID, Nanos delay, std::vector<WindowSpec> windows);
+    // The application of a desk client asks for another activation policy.
+    void setActivationPolicy(Pid pid, workspace::ActivationPolicy policy);
+    // Distributed notifications carry their sender's user; an observer hears only its own user's.
+    // (wsPostDistributedNotification and wsAddDistributedObserver are this process's user.)
+    void postDistributedNotification(std::string_view name, uid_t sender);
+    workspace::ObserverToken addDistributedObserver(uid_t user, std::string name,
+                                                    std::function<void(const std::string&)> callback);
+
+    // The operating system's services: what the application opened, started and registered, and what it
+    // will find (platform/sim/SimServices.h).
+    SimServices& services() { return *services_; }
 
     // AccessibilityBackend.
     ax::ElementRef axApplication(Pid pid) override;
@@ -349,7 +364,53 @@ public:
     void cgPostAnnouncement(const std::string& text, int priority) override;
     void cgBeep() override;
 
+    // Opening addresses and applications, bundles at paths, icons (platform/workspace/Opening.h, Icon.h).
+    bool wsOpenURL(std::string_view url) override;
+    void wsRevealInFileViewer(const std::vector<std::string>& paths) override;
+    std::optional<std::string> wsURLForApplication(std::string_view bundleID) override;
+    std::string wsDisplayName(std::string_view path) override;
+    std::optional<std::string> wsBundleIdentifier(std::string_view bundlePath) override;
+    bool wsIsFilePackage(std::string_view path) override;
+    void wsOpenApplication(std::string_view appPath, const workspace::OpenConfiguration& configuration,
+                           workspace::LaunchCompletion completion) override;
+    void wsOpenURLs(const std::vector<std::string>& urls, std::string_view appPath,
+                    const workspace::OpenConfiguration& configuration,
+                    workspace::LaunchCompletion completion) override;
+    workspace::Image wsIconForFile(std::string_view path) override;
+    std::optional<workspace::Image> wsApplicationIcon(Pid pid) override;
+    // This application's lifecycle (platform/workspace/Application.h).
+    void wsSetActivationPolicy(workspace::ActivationPolicy policy) override;
+    void wsSetApplicationDelegate(workspace::ApplicationDelegate delegate) override;
+
+    // Programs, the login item, code signing, global hot keys, facts, the application's bundle and the
+    // updater (platform/system).
+    system::LaunchResult sysLaunchProcess(const system::LaunchSpec& spec,
+                                          system::TerminationHandler onExit) override;
+    std::vector<int> sysProcessIDs(std::string_view name) override;
+    system::LoginItemStatus sysLoginItemStatus() override;
+    std::optional<std::string> sysRegisterLoginItem() override;
+    std::optional<std::string> sysUnregisterLoginItem() override;
+    std::optional<signing::SigningInfo> sysOwnSigningInformation() override;
+    std::optional<signing::SigningInfo> sysSigningInformation(const std::filesystem::path& path) override;
+    std::optional<std::string> sysCheckRequirement(const std::filesystem::path& path,
+                                                   const std::string& requirement, unsigned flags) override;
+    void sysInstallHotKeyHandler(system::HotKeyHandler handler) override;
+    system::HotKeyRegistration sysRegisterHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
+                                                 const system::HotKeyID& id) override;
+    void sysUnregisterHotKey(std::uint64_t reference) override;
+    std::string sysOSVersionString() override;
+    std::optional<std::filesystem::path> sysCrashReportsFolder() override;
+    bool sysIsDiskImage(const std::filesystem::path& volume) override;
+    std::filesystem::path sysUntranslocatedPath(const std::filesystem::path& bundle) override;
+    bundle::Bundle sysMainBundle() override;
+    std::shared_ptr<updates::UpdaterController>
+    sysMakeUpdaterController(std::shared_ptr<updates::UpdaterDelegate> delegate) override;
+
 private:
+    // The installed application at that location.
+    std::optional<AppSpec> installedAt(std::string_view path) const;
+    void openAt(std::string_view appPath, const std::vector<std::string>& urls,
+                const workspace::OpenConfiguration& configuration, workspace::LaunchCompletion completion);
     friend struct DesktopState;
     class SimObserver;
     class SimEventTap;
@@ -373,6 +434,7 @@ private:
     std::shared_ptr<VirtualScheduler> virtual_;
     mutable std::mutex lock_;
     std::unique_ptr<DesktopState> state_;
+    std::shared_ptr<SimServices> services_ = std::make_shared<SimServices>();
 };
 
 } // namespace platform::sim

@@ -95,6 +95,7 @@ struct WorkspaceObserver {
     std::string distributedName;
     std::function<void(const workspace::NotificationInfo&)> callback;
     std::function<void(const std::string&)> distributedCallback;
+    uid_t user = 0; // a distributed observer hears only this user's notifications
 };
 
 struct Monitor {
@@ -112,6 +113,11 @@ struct DesktopState {
     std::map<Pid, SimApp> apps;
     std::map<std::string, AppSpec> installed; // by bundle identifier
     std::map<std::string, std::string> launchErrors;
+    struct LaunchWindows {
+        Nanos delay{0};
+        std::vector<WindowSpec> windows;
+    };
+    std::map<std::string, LaunchWindows> launchWindows; // by bundle identifier
     std::map<cg::WindowNumber, SimWindow> windows;
     std::vector<cg::WindowNumber> order; // front to back
     std::optional<Pid> frontmost;
@@ -218,6 +224,8 @@ struct DesktopState {
     void switchSpace(SimDisplay& d, SpaceId space);
     cg::WindowNumber addWindow(Pid pid, const WindowSpec& spec, bool own);
     Pid launch(const AppSpec& spec);
+    // Launches the installed application of that bundle identifier, or answers the running one.
+    workspace::LaunchResult launchInstalled(std::string_view bundleID);
     void quit(Pid pid);
     // An input event that no tap swallowed reaches the window under the pointer and the monitors.
     void deliverInput(const cg::Event& event);

@@ -4,6 +4,8 @@
 #include "platform/sim/Desktop.h"
 #include "platform/sim/DesktopState.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace platform::sim {
@@ -93,20 +95,16 @@ workspace::LaunchResult launchLocked(DesktopState& s, std::string_view bundleID)
     return {s.snapshot(s.apps.at(spec.pid)), std::nullopt};
 }
 
-void complete(workspace::LaunchCompletion completion, workspace::LaunchResult result) {
-    if (completion) {
-        dispatch::async(
-            dispatch::globalQueue(dispatch::QoS::userInitiated),
-            [completion = std::move(completion), result = std::move(result)] { completion(result); });
-    }
-}
-
 } // namespace
+
+workspace::LaunchResult DesktopState::launchInstalled(std::string_view bundleID) {
+    return launchLocked(*this, bundleID);
+}
 
 void Desktop::wsLaunchApplication(std::string_view bundleID, workspace::LaunchCompletion completion) {
     workspace::LaunchResult result;
     withState([&](DesktopState& s) { result = launchLocked(s, bundleID); });
-    complete(std::move(completion), std::move(result));
+    workspace::completeLater(std::move(completion), std::move(result));
 }
 
 void Desktop::wsOpenDocument(std::string_view path, std::string_view bundleID,
@@ -128,7 +126,7 @@ void Desktop::wsOpenDocument(std::string_view path, std::string_view bundleID,
         }
         s.addWindow(result.application->pid, spec, false);
     });
-    complete(std::move(completion), std::move(result));
+    workspace::completeLater(std::move(completion), std::move(result));
 }
 
 workspace::ObserverToken
@@ -142,17 +140,27 @@ Desktop::wsAddObserver(workspace::Notification name,
 
 workspace::ObserverToken Desktop::wsAddDistributedObserver(std::string name,
                                                            std::function<void(const std::string&)> callback) {
+    return addDistributedObserver(::getuid(), std::move(name), std::move(callback));
+}
+
+workspace::ObserverToken Desktop::addDistributedObserver(uid_t user, std::string name,
+                                                         std::function<void(const std::string&)> callback) {
     std::lock_guard held(lock_);
     const std::uint64_t id = state_->nextToken++;
     state_->workspaceObservers[id] =
-        WorkspaceObserver{std::nullopt, std::move(name), {}, std::move(callback)};
+        WorkspaceObserver{std::nullopt, std::move(name), {}, std::move(callback), user};
     return {id};
 }
 
 void Desktop::wsPostDistributedNotification(std::string_view name) {
+    postDistributedNotification(name, ::getuid());
+}
+
+void Desktop::postDistributedNotification(std::string_view name, uid_t sender) {
     withState([&](DesktopState& s) {
         for (const auto& [id, o] : s.workspaceObservers) {
-            if (!o.name && o.distributedName == name) {
+            // Another user's process cannot reach this user's applications.
+            if (!o.name && o.distributedName == name && o.user == sender) {
                 s.out.main.emplace_back([self = s.self, id = id] {
                     if (auto desk = self.lock()) {
                         desk->deliverWorkspaceNotification(id, {});

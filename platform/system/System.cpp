@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -135,11 +136,15 @@ bool isProcess(int pid, std::string_view name) {
     return actual && *actual == name;
 }
 
-std::vector<int> processIDs(std::string_view name) {
+std::vector<int> host::processIDs(std::string_view name) {
     std::vector<int> pids;
     std::error_code error;
+    const uid_t user = ::getuid();
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        if (auto pid = parsePid(entry.path().filename().string())) {
+        auto pid = parsePid(entry.path().filename().string());
+        // A process's folder belongs to the user it runs as: other users' processes are left out.
+        struct stat owner {};
+        if (pid && ::stat(entry.path().c_str(), &owner) == 0 && owner.st_uid == user) {
             pids.push_back(*pid);
         }
     }

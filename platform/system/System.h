@@ -57,8 +57,11 @@ bool processExists(int pid);
 std::optional<std::string> processName(int pid);
 // True when `pid` is above 0 and the process's name equals `name` exactly.
 bool isProcess(int pid, std::string_view name);
-// The identifiers of every process of that name, in ascending order.
+namespace host {
+// The identifiers of this user's processes of that name on this machine, in ascending order (the system
+// family's processIDs in platform/system/Process.h asks the installed backend).
 std::vector<int> processIDs(std::string_view name);
+} // namespace host
 
 // The home folder of the account this process runs as, from the user database; absent when it has none.
 std::optional<std::filesystem::path> accountHome();

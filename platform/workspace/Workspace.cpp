@@ -1,5 +1,6 @@
 // The free functions of platform/workspace, forwarded to the installed backend.
 #include "platform/Backend.h"
+#include "platform/dispatch/Dispatch.h"
 
 #include <algorithm>
 
@@ -139,6 +140,14 @@ bool reduceMotion() {
 }
 OSVersion osVersion() {
     return systemBackend().wsOSVersion();
+}
+
+void completeLater(LaunchCompletion completion, LaunchResult result) {
+    if (completion) {
+        dispatch::async(
+            dispatch::globalQueue(dispatch::QoS::userInitiated),
+            [completion = std::move(completion), result = std::move(result)] { completion(result); });
+    }
 }
 
 } // namespace platform::workspace

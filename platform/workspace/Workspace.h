@@ -55,4 +55,8 @@ void launchApplication(std::string_view bundleID, LaunchCompletion completion);
 // Opens the document at `path` with the application of that bundle identifier, launching it if needed.
 void openDocument(std::string_view path, std::string_view bundleID, LaunchCompletion completion);
 
+// For backends: hands the result to the completion on a background queue, as the workspace answers
+// launches and opens. A completion that is not set is not called.
+void completeLater(LaunchCompletion completion, LaunchResult result);
+
 } // namespace platform::workspace

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/workspace/Application.h"
+#include "platform/workspace/Icon.h"
 #include "platform/workspace/Notifications.h"
+#include "platform/workspace/Opening.h"
 #include "platform/workspace/Screen.h"
 #include "platform/workspace/Workspace.h"
 
@@ -28,6 +31,25 @@ public:
     virtual void wsPostDistributedNotification(std::string_view name) = 0;
     virtual void wsRemoveObserver(workspace::ObserverToken token) = 0;
     virtual std::vector<workspace::Screen> wsScreens() = 0;
+
+    // Opening addresses and applications, bundles at paths, icons (platform/workspace/Opening.h, Icon.h).
+    virtual bool wsOpenURL(std::string_view url) = 0;
+    virtual void wsRevealInFileViewer(const std::vector<std::string>& paths) = 0;
+    virtual std::optional<std::string> wsURLForApplication(std::string_view bundleID) = 0;
+    virtual std::string wsDisplayName(std::string_view path) = 0;
+    virtual std::optional<std::string> wsBundleIdentifier(std::string_view bundlePath) = 0;
+    virtual bool wsIsFilePackage(std::string_view path) = 0;
+    virtual void wsOpenApplication(std::string_view appPath,
+                                   const workspace::OpenConfiguration& configuration,
+                                   workspace::LaunchCompletion completion) = 0;
+    virtual void wsOpenURLs(const std::vector<std::string>& urls, std::string_view appPath,
+                            const workspace::OpenConfiguration& configuration,
+                            workspace::LaunchCompletion completion) = 0;
+    virtual workspace::Image wsIconForFile(std::string_view path) = 0;
+    virtual std::optional<workspace::Image> wsApplicationIcon(Pid pid) = 0;
+    // This application's lifecycle (platform/workspace/Application.h).
+    virtual void wsSetActivationPolicy(workspace::ActivationPolicy policy) = 0;
+    virtual void wsSetApplicationDelegate(workspace::ApplicationDelegate delegate) = 0;
 };
 
 } // namespace platform

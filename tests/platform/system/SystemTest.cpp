@@ -76,10 +76,17 @@ TEST(ProcessListTest, FindsTheTestProcessByItsFullName) {
     EXPECT_TRUE(isProcess(::getpid(), "platform_tests"));
     EXPECT_FALSE(isProcess(::getpid(), "platform_test"));
     EXPECT_FALSE(isProcess(0, "platform_tests"));
-    const auto pids = processIDs("platform_tests");
+    const auto pids = host::processIDs("platform_tests");
     EXPECT_NE(std::find(pids.begin(), pids.end(), ::getpid()), pids.end());
     EXPECT_TRUE(std::is_sorted(pids.begin(), pids.end()));
-    EXPECT_TRUE(processIDs("no-such-process-name").empty());
+    EXPECT_TRUE(host::processIDs("no-such-process-name").empty());
+    // Only this user's processes: the first process belongs to another user unless the tests run as it.
+    const auto init = processName(1);
+    struct stat owner {};
+    if (init && ::stat("/proc/1", &owner) == 0 && owner.st_uid != ::getuid()) {
+        const auto others = host::processIDs(*init);
+        EXPECT_EQ(std::find(others.begin(), others.end(), 1), others.end());
+    }
 }
 
 TEST(BootTimeTest, LiesInThePast) {

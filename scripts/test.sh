@@ -8,7 +8,8 @@ bash scripts/format-check.sh
 jobs=$(nproc)
 cmake --preset dev
 cmake --build --preset dev -j "$jobs"
+# A short run of every fuzz program (clang build of its own, under a minute of fuzzing), before the
+# tests so that ctest's summary closes the output.
+bash scripts/fuzz.sh
 export QT_QPA_PLATFORM=offscreen
 ctest --preset dev -j "$jobs"
-# A short run of every fuzz program (clang build of its own, under a minute of fuzzing).
-bash scripts/fuzz.sh

@@ -53,11 +53,12 @@ int runCtl(const std::vector<std::string>& args, std::ostream& out, std::ostream
         err << "corvane-desk ctl: the desk at " << path << " closed the connection\n";
         return ctlNoDesk;
     }
-    const Json answer = Json::parse(line, nullptr, false);
-    if (answer.is_discarded() || !answer.is_object()) {
-        err << "corvane-desk ctl: the desk answered something that is not JSON\n";
+    const auto parsed = objectFromLine(line);
+    if (!parsed) {
+        err << "corvane-desk ctl: the desk answered something that is not a JSON object\n";
         return ctlFailed;
     }
+    const Json& answer = *parsed;
     if (!answer.value("ok", false)) {
         err << "corvane-desk ctl: " << answer.value("error", std::string("the desk refused")) << "\n";
         return ctlFailed;

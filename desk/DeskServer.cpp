@@ -194,8 +194,14 @@ void DeskServer::serve(const std::shared_ptr<Connection>& connection) {
                 errorAnswer("request larger than " + std::to_string(maxRequestBytes) + " bytes").dump());
             continue;
         }
-        const Json request = Json::parse(line, nullptr, false);
-        if (request.is_discarded() || !request.is_object()) {
+        Json request;
+        try {
+            request = corvane::json::parseWithin(line, maxRequestBytes);
+        } catch (const WireError& e) {
+            socket.writeLine(errorAnswer(std::string("malformed request: ") + e.what()).dump());
+            continue;
+        }
+        if (!request.is_object()) {
             socket.writeLine(errorAnswer("malformed request: not a JSON object").dump());
             continue;
         }

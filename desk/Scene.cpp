@@ -1,7 +1,7 @@
 #include "desk/Scene.h"
 
+#include <array>
 #include <fstream>
-#include <sstream>
 
 namespace corvane::desk {
 
@@ -15,10 +15,19 @@ Json readSceneFile(const std::string& path) {
     if (!in) {
         throw SceneError("cannot read the scene file " + path);
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    Json scene = Json::parse(text.str(), nullptr, false);
-    if (scene.is_discarded() || !scene.is_object()) {
+    // Read no more than the limit allows, whatever the file's size.
+    std::string text;
+    std::array<char, 65536> chunk{};
+    while (text.size() <= maxSceneBytes && (in.read(chunk.data(), chunk.size()) || in.gcount() > 0)) {
+        text.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+    }
+    Json scene;
+    try {
+        scene = corvane::json::parseWithin(text, maxSceneBytes);
+    } catch (const WireError& e) {
+        throw SceneError("the scene file " + path + " is not JSON: " + e.what());
+    }
+    if (!scene.is_object()) {
         throw SceneError("the scene file " + path + " is not a JSON object");
     }
     return scene;

@@ -15,6 +15,9 @@ struct SceneError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Longest scene file read.
+inline constexpr std::size_t maxSceneBytes = std::size_t{16} << 20;
+
 // Reads and parses a scene file; SceneError naming the file when it cannot be read or is not JSON.
 Json readSceneFile(const std::string& path);
 // The scene that ships with the desk (desk/scenes/default.json, built in).

@@ -109,7 +109,15 @@ template <class T> void putOptional(Json& object, std::string_view key, const st
     }
 }
 
+// Outside input is read with limits, so that a hostile text cannot exhaust the stack or the memory of its
+// reader: a value nests at most `maxDepth` arrays and objects, and a text longer than `maxBytes` is refused
+// before it is read.
+inline constexpr std::size_t maxDepth = 64;
+inline constexpr std::size_t defaultMaxBytes = std::size_t{64} << 20;
+
 // Parses text; malformed text throws DecodeError.
 Json parse(std::string_view text);
+// Parses text within the limits; malformed text, or text beyond a limit, throws DecodeError.
+Json parseWithin(std::string_view text, std::size_t maxBytes = defaultMaxBytes);
 
 } // namespace corvane::json

@@ -1,5 +1,7 @@
 #include "platform/desk/Wire.h"
 
+#include "platform/desk/Socket.h"
+
 #include <array>
 
 namespace platform::desk {
@@ -133,6 +135,17 @@ cf::Value valueFromJson(const Json& j) {
     default:
         throw WireError("a value of a kind the desk does not carry");
     }
+}
+
+std::optional<Json> objectFromLine(std::string_view line) {
+    try {
+        Json j = corvane::json::parseWithin(line, maxAnswerBytes);
+        if (j.is_object()) {
+            return j;
+        }
+    } catch (const WireError&) {
+    }
+    return std::nullopt;
 }
 
 Json toJson(const ax::ElementRef& element) {

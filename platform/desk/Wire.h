@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -21,6 +22,10 @@ using WireError = corvane::json::DecodeError;
 
 Json toJson(const cf::Value& value);
 cf::Value valueFromJson(const Json& j);
+
+// A line received from the other end as a JSON object, read within the limits of platform/base/Json.h;
+// nullopt for anything else.
+std::optional<Json> objectFromLine(std::string_view line);
 
 Json toJson(const ax::ElementRef& element);
 ax::ElementRef elementFromJson(const Json& j);

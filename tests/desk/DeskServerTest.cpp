@@ -96,6 +96,28 @@ TEST_F(DeskServerTest, BadRequestsAreAnsweredAndTheDeskKeepsServing) {
     EXPECT_EQ(ctl({"ping"}), desk::ctlOk);
 }
 
+std::string deeplyNested(std::size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
+TEST_F(DeskServerTest, DeepNestingIsAnsweredWithAnErrorAndTheDeskKeepsServing) {
+    auto socket = LineSocket::connect(socketPath);
+    // 200 KB nesting 100,000 arrays, where a value is decoded and where any member is read.
+    const std::string deep = deeplyNested(100'000);
+    for (const std::string& request :
+         {R"({"op": "axSetAttribute", "element": [2, 501, 101], "attribute": "AXTitle", "value": )" + deep +
+              "}",
+          R"({"op": "ping", "x": )" + deep + "}", deep}) {
+        const Json answer = ask(*socket, request);
+        EXPECT_EQ(answer.value("ok", true), false);
+        EXPECT_NE(answer.value("error", std::string()).find("nested deeper than 64 levels"),
+                  std::string::npos)
+            << answer.dump();
+    }
+    EXPECT_EQ(ask(*socket, R"({"op": "ping"})").value("ok", false), true);
+    EXPECT_EQ(ctl({"ping"}), desk::ctlOk);
+}
+
 TEST_F(DeskServerTest, ASecondDeskOnTheSamePathIsRefused) {
     desk::DeskServer second(service, socketPath);
     EXPECT_THROW(second.start(), platform::desk::SocketError);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 namespace corvane::test {
 namespace {
 
@@ -69,6 +72,24 @@ TEST_F(SceneTest, FaultsNameTheEntry) {
         }
     }
     EXPECT_THROW(desk::readSceneFile("/nonexistent/scene.json"), desk::SceneError);
+}
+
+TEST_F(SceneTest, AFileTooDeepOrTooLongIsRefused) {
+    const std::string path = ::testing::TempDir() + "scene-limits.json";
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {R"({"displays": )" + std::string(100'000, '[') + std::string(100'000, ']') + "}", "nested deeper"},
+        {R"({"applications": [], "pad": ")" + std::string(desk::maxSceneBytes, ' ') + "\"}", "longer than"},
+    };
+    for (const auto& [text, expected] : cases) {
+        std::ofstream(path) << text;
+        try {
+            desk::readSceneFile(path);
+            ADD_FAILURE() << "accepted " << text.substr(0, 40);
+        } catch (const desk::SceneError& e) {
+            EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+        }
+    }
+    std::remove(path.c_str());
 }
 
 } // namespace

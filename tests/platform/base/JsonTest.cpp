@@ -47,3 +47,47 @@ TEST(Json, RequiredAndOptionalMembers) {
     json::putOptional(out, "b", std::optional<Size>{Size{1, 2}});
     EXPECT_EQ(out.dump(), R"({"z":1,"b":[1.0,2.0]})");
 }
+
+std::string nested(std::size_t depth, const std::string& open, const std::string& close) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) {
+        text += open;
+    }
+    text += "1";
+    for (std::size_t i = 0; i < depth; ++i) {
+        text += close;
+    }
+    return text;
+}
+
+TEST(Json, DeepOrLongTextIsRefusedBeforeItIsBuilt) {
+    struct Case {
+        std::string text;
+        bool ok;
+    };
+    const Case cases[] = {
+        {nested(json::maxDepth, "[", "]"), true},
+        {nested(json::maxDepth + 1, "[", "]"), false},
+        {nested(json::maxDepth, "{\"a\":", "}"), true},
+        {nested(json::maxDepth + 1, "{\"a\":", "}"), false},
+        // A request of 200 KB: without the limit, reading it takes the reader's whole stack.
+        {nested(100'000, "[", "]"), false},
+        {nested(100'000, "{\"a\":[", "]}"), false},
+    };
+    for (const auto& c : cases) {
+        if (c.ok) {
+            EXPECT_NO_THROW(json::parseWithin(c.text)) << c.text.size();
+        } else {
+            try {
+                json::parseWithin(c.text);
+                ADD_FAILURE() << "accepted " << c.text.size() << " bytes";
+            } catch (const json::DecodeError& e) {
+                EXPECT_NE(std::string(e.what()).find("nested deeper than 64 levels"), std::string::npos)
+                    << e.what();
+            }
+        }
+    }
+    EXPECT_EQ(json::parseWithin("[1, 2]", 6).size(), 2u);
+    EXPECT_THROW(json::parseWithin("[1,  2]", 6), json::DecodeError);
+    EXPECT_THROW(json::parseWithin("[1, 2"), json::DecodeError);
+}

@@ -277,6 +277,10 @@ void DeskService::addControlHandlers() {
         if (std::find(ids.begin(), ids.end(), display) == ids.end()) {
             throw WireError("no display " + std::to_string(display));
         }
+        if (d->spaces(display).size() >= maxSpacesPerDisplay) {
+            throw WireError("display " + std::to_string(display) + " has " +
+                            std::to_string(maxSpacesPerDisplay) + " Spaces already");
+        }
         return Json{{"space", d->addSpace(display)}};
     };
     h["moveToSpace"] = [d, existing, displayOfSpace](Peer&, const Json& r) {

@@ -179,6 +179,16 @@ void DeskServer::acceptLoop() {
     }
 }
 
+std::string DeskServer::answerText(DeskService::Peer& peer, const Json& request) {
+    // Whatever goes wrong in answering (running out of memory, a text that is not UTF-8), only this request
+    // fails.
+    try {
+        return service_->handle(peer, request).dump();
+    } catch (const std::exception& e) {
+        return errorAnswer(std::string("the desk could not answer: ") + e.what()).dump();
+    }
+}
+
 void DeskServer::serve(const std::shared_ptr<Connection>& connection) {
     LineSocket& socket = *connection->socket;
     DeskService::Peer peer;
@@ -218,7 +228,7 @@ void DeskServer::serve(const std::shared_ptr<Connection>& connection) {
             continue;
         }
         if (!hello) {
-            socket.writeLine(service_->handle(peer, request).dump());
+            socket.writeLine(answerText(peer, request));
             continue;
         }
         try {

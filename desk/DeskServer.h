@@ -41,6 +41,7 @@ private:
 
     void acceptLoop();
     void serve(const std::shared_ptr<Connection>& connection);
+    std::string answerText(DeskService::Peer& peer, const Json& request);
     void reapFinished();
 
     std::shared_ptr<DeskService> service_;

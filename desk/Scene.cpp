@@ -98,7 +98,7 @@ sim::WindowSpec windowSpecFromJson(const Json& j) {
 
 namespace {
 
-const Json& arrayAt(const Json& scene, std::string_view key) {
+const Json& arrayAt(const Json& scene, std::string_view key, std::size_t most) {
     static const Json empty = Json::array();
     if (!scene.contains(key)) {
         return empty;
@@ -106,6 +106,9 @@ const Json& arrayAt(const Json& scene, std::string_view key) {
     const Json& a = scene.at(std::string(key));
     if (!a.is_array()) {
         throw SceneError("\"" + std::string(key) + "\" must be an array");
+    }
+    if (a.size() > most) {
+        throw SceneError("\"" + std::string(key) + "\" has more than " + std::to_string(most) + " entries");
     }
     return a;
 }
@@ -129,7 +132,7 @@ void loadScene(sim::Desktop& desk, const Json& scene) {
     }
     // Spaces are numbered from 1 across the displays in order; these are the desk's Space ids.
     std::vector<sim::SpaceId> spaces;
-    const Json& displays = arrayAt(scene, "displays");
+    const Json& displays = arrayAt(scene, "displays", maxDisplays);
     for (std::size_t i = 0; i < displays.size(); ++i) {
         entry("displays[" + std::to_string(i) + "]", [&] {
             const Json& d = displays[i];
@@ -141,10 +144,15 @@ void loadScene(sim::Desktop& desk, const Json& scene) {
             spec.scale = optionalAt(d, "scale", numberAt).value_or(spec.scale);
             spec.name = corvane::json::optional<std::string>(d, "name").value_or(spec.name);
             spec.uuid = corvane::json::optional<std::string>(d, "uuid");
-            spec.spaces = static_cast<int>(optionalAt(d, "spaces", intAt).value_or(1));
-            if (spec.spaces < 1) {
+            const auto count = optionalAt(d, "spaces", intAt).value_or(1);
+            if (count < 1) {
                 throw SceneError("displays[" + std::to_string(i) + "]: a display has at least one Space");
             }
+            if (count > static_cast<std::int64_t>(maxSpacesPerDisplay)) {
+                throw SceneError("displays[" + std::to_string(i) + "]: a display has at most " +
+                                 std::to_string(maxSpacesPerDisplay) + " Spaces");
+            }
+            spec.spaces = static_cast<int>(count);
             const auto id = desk.addDisplay(spec);
             const auto made = desk.spaces(id);
             spaces.insert(spaces.end(), made.begin(), made.end());
@@ -157,7 +165,7 @@ void loadScene(sim::Desktop& desk, const Json& scene) {
             }
         });
     }
-    const Json& apps = arrayAt(scene, "applications");
+    const Json& apps = arrayAt(scene, "applications", maxApplications);
     for (std::size_t i = 0; i < apps.size(); ++i) {
         entry("applications[" + std::to_string(i) + "]", [&] {
             desk.addApp(appSpecFromJson(apps[i]));
@@ -167,7 +175,7 @@ void loadScene(sim::Desktop& desk, const Json& scene) {
         });
     }
     // Windows are listed front to back: the last one is added first.
-    const Json& windows = arrayAt(scene, "windows");
+    const Json& windows = arrayAt(scene, "windows", maxWindows);
     for (std::size_t k = windows.size(); k-- > 0;) {
         entry("windows[" + std::to_string(k) + "]", [&] {
             const Json& w = windows[k];

@@ -15,8 +15,12 @@ struct SceneError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Longest scene file read.
+// Longest scene file read, and the most a desk holds of each kind: every answer lists them all.
 inline constexpr std::size_t maxSceneBytes = std::size_t{16} << 20;
+inline constexpr std::size_t maxDisplays = 16;
+inline constexpr std::size_t maxSpacesPerDisplay = 16;
+inline constexpr std::size_t maxApplications = 1000;
+inline constexpr std::size_t maxWindows = 10000;
 
 // Reads and parses a scene file; SceneError naming the file when it cannot be read or is not JSON.
 Json readSceneFile(const std::string& path);

@@ -2,6 +2,7 @@
 #include "DeskFixture.h"
 
 #include "desk/Ctl.h"
+#include "desk/Scene.h"
 
 #include <QImage>
 
@@ -109,6 +110,26 @@ TEST_F(CtlTest, SwitchesSpaces) {
     EXPECT_TRUE(desk->window(202).onScreen);
     EXPECT_FALSE(desk->window(101).onScreen);
     EXPECT_EQ(ctl({"switch-space", "999"}), desk::ctlFailed);
+}
+
+TEST_F(CtlTest, AddsSpacesUpToTheLimit) {
+    const auto display = std::to_string(desk->cgMainDisplay());
+    while (desk->spaces(desk->cgMainDisplay()).size() < desk::maxSpacesPerDisplay) {
+        ASSERT_EQ(ctl({"add-space", display}), desk::ctlOk);
+    }
+    std::string err;
+    EXPECT_EQ(ctl({"add-space", display}, nullptr, &err), desk::ctlFailed);
+    EXPECT_NE(err.find("has 16 Spaces already"), std::string::npos) << err;
+}
+
+TEST_F(CtlTest, AFailureInAnsweringFailsOnlyThatRequest) {
+    // A title that is not UTF-8 cannot be written as JSON.
+    desk->setTitle(102, "Caf\xe9");
+    std::string err;
+    EXPECT_EQ(ctl({"list"}, nullptr, &err), desk::ctlFailed);
+    EXPECT_NE(err.find("the desk could not answer"), std::string::npos) << err;
+    desk->setTitle(102, "Travel");
+    EXPECT_EQ(ctl({"list"}), desk::ctlOk);
 }
 
 TEST_F(CtlTest, DragsAWindowByItsTitleBar) {

@@ -52,6 +52,14 @@ TEST_F(SceneTest, SpacesAreNumberedAcrossDisplays) {
     EXPECT_EQ(desk->window(order[1]).frame, Rect(900, 40, 100, 100));
 }
 
+std::string manyObjects(std::size_t count) {
+    std::string text = "{}";
+    for (std::size_t i = 1; i < count; ++i) {
+        text += ",{}";
+    }
+    return text;
+}
+
 TEST_F(SceneTest, FaultsNameTheEntry) {
     const std::vector<std::pair<std::string, std::string>> cases{
         {R"({"displays": [{"frame": [0, 0, 800]}]})", "displays[0]"},
@@ -62,6 +70,11 @@ TEST_F(SceneTest, FaultsNameTheEntry) {
         {R"({"displays": [{"frame": [0, 0, 8, 6]}], "applications": [{"pid": 5}], "windows": [{"owner": 5, "space": 9}]})",
          "no Space 9"},
         {R"({"windows": {"owner": 5}})", "\"windows\" must be an array"},
+        // Every answer lists the whole desk: a scene may not be unbounded.
+        {R"({"displays": [{"frame": [0, 0, 800, 600], "spaces": 10000000}]})", "at most 16 Spaces"},
+        {R"({"displays": [{"frame": [0, 0, 800, 600], "spaces": 100000000}]})", "at most 16 Spaces"},
+        {R"({"applications": [)" + manyObjects(desk::maxApplications + 1) + "]}", "more than 1000 entries"},
+        {R"({"windows": [)" + manyObjects(desk::maxWindows + 1) + "]}", "more than 10000 entries"},
     };
     for (const auto& [text, expected] : cases) {
         try {

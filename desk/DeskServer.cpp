@@ -39,8 +39,8 @@ Json errorAnswer(const std::string& text) {
 
 } // namespace
 
-DeskServer::DeskServer(std::shared_ptr<DeskService> service, std::string path)
-    : service_(std::move(service)), path_(std::move(path)) {}
+DeskServer::DeskServer(std::shared_ptr<DeskService> service, std::string path, std::size_t maxQueued)
+    : service_(std::move(service)), path_(std::move(path)), maxQueued_(maxQueued) {}
 
 DeskServer::~DeskServer() {
     stop();
@@ -166,6 +166,7 @@ void DeskServer::acceptLoop() {
             continue;
         }
         reapFinished();
+        socket->queueWrites(maxQueued_);
         auto connection = std::make_shared<Connection>();
         connection->socket = socket;
         std::lock_guard held(lock_);
@@ -197,6 +198,13 @@ void DeskServer::serve(const std::shared_ptr<Connection>& connection) {
     for (;;) {
         const auto read = socket.readLine(line, maxRequestBytes);
         if (read == LineSocket::Read::closed) {
+            break;
+        }
+        if (read == LineSocket::Read::fellBehind) {
+            platform::system::log(
+                "Corvane: the desk disconnects a client that fell behind" +
+                (peer.session ? " (pid " + std::to_string(peer.session->pid) + ")" : std::string()) +
+                ": more than " + std::to_string(maxQueued_) + " bytes were waiting for it");
             break;
         }
         if (read == LineSocket::Read::tooLong) {
@@ -252,6 +260,8 @@ void DeskServer::serve(const std::shared_ptr<Connection>& connection) {
             socket.writeLine(errorAnswer(e.what()).dump());
         }
     }
+    // The client learns at once that the desk has let it go.
+    socket.shutdown();
     if (events && peer.session) {
         service_->endSession(peer.session);
     }

@@ -3,6 +3,7 @@
 
 #include "desk/Ctl.h"
 #include "platform/desk/Socket.h"
+#include "platform/system/SystemLog.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 extern char** environ;
@@ -115,6 +117,47 @@ TEST_F(DeskServerTest, DeepNestingIsAnsweredWithAnErrorAndTheDeskKeepsServing) {
             << answer.dump();
     }
     EXPECT_EQ(ask(*socket, R"({"op": "ping"})").value("ok", false), true);
+    EXPECT_EQ(ctl({"ping"}), desk::ctlOk);
+}
+
+TEST_F(DeskServerTest, AClientThatStopsReadingIsLetGoAndStallsNoOne) {
+    constexpr std::size_t queueLimit = 64 * 1024;
+    server->stop();
+    server = std::make_unique<desk::DeskServer>(service, socketPath, queueLimit);
+    server->start();
+    std::mutex logLock;
+    std::vector<std::string> logged;
+    auto previous = platform::system::setLogSink([&](std::string_view line) {
+        std::lock_guard held(logLock);
+        logged.emplace_back(line);
+    });
+    // A hung client: registered, watching every mouse move, and never reading again.
+    auto hung = LineSocket::connect(socketPath);
+    ASSERT_EQ(
+        ask(*hung,
+            R"({"op": "hello", "role": "events", "app": {"pid": 777, "name": "Hung", "policy": "accessory"}})")
+            .value("ok", false),
+        true);
+    ASSERT_EQ(
+        ask(*hung, R"({"op": "wsAddMonitor", "token": 1, "mask": 32, "global": true})").value("ok", false),
+        true);
+    auto client = connectClient();
+    int seen = 0;
+    client->wsAddGlobalMonitor(platform::cg::maskBit(platform::cg::mouseMoved),
+                               [&](const platform::cg::Event&) { ++seen; });
+    // Far more than the socket buffers and the queue hold.
+    constexpr int moves = 5000;
+    for (int i = 0; i < moves; ++i) {
+        desk->mouseMove({static_cast<double>(i % 1000), 300});
+    }
+    EXPECT_TRUE(pumpUntil([&] { return seen == moves; }, std::chrono::seconds(30))) << seen;
+    EXPECT_TRUE(pumpUntil([&] { return desk->app(777)->terminated; }));
+    platform::system::setLogSink(previous);
+    std::lock_guard held(logLock);
+    ASSERT_FALSE(logged.empty());
+    EXPECT_NE(logged.front().find("the desk disconnects a client that fell behind (pid 777)"),
+              std::string::npos)
+        << logged.front();
     EXPECT_EQ(ctl({"ping"}), desk::ctlOk);
 }
 

@@ -18,15 +18,15 @@ using platform::Pid;
 namespace {
 
 Pid pidAt(const Json& r) {
-    const auto pid = intAt(r, "pid");
-    if (pid <= 0 || pid > INT32_MAX) {
+    const auto pid = integerAt<Pid>(r, "pid");
+    if (pid <= 0) {
         throw WireError("a pid must be greater than 0");
     }
     return static_cast<Pid>(pid);
 }
 
 cg::WindowNumber numberAt(const Json& r) {
-    return static_cast<cg::WindowNumber>(uintAt(r, "number"));
+    return integerAt<cg::WindowNumber>(r, "number");
 }
 
 Json windowJson(const sim::WindowState& w, bool own) {
@@ -272,7 +272,7 @@ void DeskService::addControlHandlers() {
         return Json::object();
     };
     h["addSpace"] = [d](Peer&, const Json& r) {
-        const auto display = static_cast<cg::DisplayId>(uintAt(r, "display"));
+        const auto display = integerAt<cg::DisplayId>(r, "display");
         const auto ids = d->cgActiveDisplays();
         if (std::find(ids.begin(), ids.end(), display) == ids.end()) {
             throw WireError("no display " + std::to_string(display));

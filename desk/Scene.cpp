@@ -51,7 +51,7 @@ std::optional<T> optionalAt(const Json& j, std::string_view key, T (*read)(const
 
 sim::AppSpec appSpecFromJson(const Json& j) {
     sim::AppSpec spec;
-    spec.pid = static_cast<platform::Pid>(intAt(j, "pid"));
+    spec.pid = integerAt<platform::Pid>(j, "pid");
     if (spec.pid <= 0) {
         throw WireError("an application's pid must be greater than 0");
     }
@@ -69,14 +69,14 @@ sim::AppSpec appSpecFromJson(const Json& j) {
 sim::WindowSpec windowSpecFromJson(const Json& j) {
     sim::WindowSpec spec;
     if (j.contains("number")) {
-        spec.number = static_cast<platform::cg::WindowNumber>(uintAt(j, "number"));
+        spec.number = integerAt<platform::cg::WindowNumber>(j, "number");
     }
     if (j.contains("frame")) {
         spec.frame = rectFromJson(j.at("frame"));
     }
     spec.title = corvane::json::optional<std::string>(j, "title").value_or("");
     spec.subrole = corvane::json::optional<std::string>(j, "subrole").value_or(spec.subrole);
-    spec.layer = static_cast<int>(optionalAt(j, "layer", intAt).value_or(0));
+    spec.layer = corvane::json::optional<int>(j, "layer").value_or(0);
     spec.alpha = optionalAt(j, "alpha", numberAt).value_or(1.0);
     if (j.contains("minSize")) {
         spec.minSize = sizeFromJson(j.at("minSize"));
@@ -170,7 +170,7 @@ void loadScene(sim::Desktop& desk, const Json& scene) {
         entry("applications[" + std::to_string(i) + "]", [&] {
             desk.addApp(appSpecFromJson(apps[i]));
             if (optionalAt(apps[i], "hidden", boolAt).value_or(false)) {
-                desk.hide(static_cast<platform::Pid>(intAt(apps[i], "pid")));
+                desk.hide(integerAt<platform::Pid>(apps[i], "pid"));
             }
         });
     }
@@ -179,7 +179,7 @@ void loadScene(sim::Desktop& desk, const Json& scene) {
     for (std::size_t k = windows.size(); k-- > 0;) {
         entry("windows[" + std::to_string(k) + "]", [&] {
             const Json& w = windows[k];
-            const auto owner = static_cast<platform::Pid>(intAt(w, "owner"));
+            const auto owner = integerAt<platform::Pid>(w, "owner");
             if (!desk.app(owner)) {
                 throw SceneError("windows[" + std::to_string(k) + "]: no application with pid " +
                                  std::to_string(owner));
@@ -196,7 +196,7 @@ void loadScene(sim::Desktop& desk, const Json& scene) {
         });
     }
     if (scene.contains("frontmost")) {
-        entry("frontmost", [&] { desk.activate(static_cast<platform::Pid>(intAt(scene, "frontmost"))); });
+        entry("frontmost", [&] { desk.activate(integerAt<platform::Pid>(scene, "frontmost")); });
     }
     if (scene.contains("trusted")) {
         entry("trusted", [&] { desk.setTrusted(boolAt(scene, "trusted")); });

@@ -211,7 +211,7 @@ void DeskClient::onPush(const Json& push) {
         const std::uint64_t seq = uintAt(push, "seq");
         const cg::Event event = eventFromJson(member(push, "event"));
         if (tap) {
-            RemoteTap::deliver(tap, seq, static_cast<cg::EventType>(uintAt(push, "type")), event);
+            RemoteTap::deliver(tap, seq, integerAt<cg::EventType>(push, "type"), event);
         } else {
             answerTap(seq, false, event);
         }

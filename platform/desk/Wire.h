@@ -68,6 +68,10 @@ inline std::int64_t intAt(const Json& j, std::string_view key) {
 inline std::uint64_t uintAt(const Json& j, std::string_view key) {
     return corvane::json::required<std::uint64_t>(j, key);
 }
+// A member of an integer type, refused when out of the type's range.
+template <class T> T integerAt(const Json& j, std::string_view key) {
+    return corvane::json::required<T>(j, key);
+}
 inline double numberAt(const Json& j, std::string_view key) {
     return corvane::json::required<double>(j, key);
 }

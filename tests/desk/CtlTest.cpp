@@ -112,6 +112,22 @@ TEST_F(CtlTest, SwitchesSpaces) {
     EXPECT_EQ(ctl({"switch-space", "999"}), desk::ctlFailed);
 }
 
+TEST_F(CtlTest, NumbersOutOfRangeAreRefusedNotCut) {
+    // Each would name 101 or 501 if cut to 32 bits.
+    for (const auto& args : std::vector<std::vector<std::string>>{{"remove-window", "4294967397"},
+                                                                  {"add-app", "--pid", "4294967797"},
+                                                                  {"quit", "4294967797"},
+                                                                  {"move-to-space", "4294967397", "1"},
+                                                                  {"add-window", "4294967797"}}) {
+        std::string err;
+        EXPECT_EQ(ctl(args, nullptr, &err), desk::ctlFailed) << ::testing::PrintToString(args);
+        EXPECT_NE(err.find("integer out of range"), std::string::npos) << err;
+    }
+    EXPECT_TRUE(desk->hasWindow(101));
+    EXPECT_EQ(desk->app(501)->localizedName, "Notes");
+    EXPECT_FALSE(desk->app(501)->terminated);
+}
+
 TEST_F(CtlTest, AddsSpacesUpToTheLimit) {
     const auto display = std::to_string(desk->cgMainDisplay());
     while (desk->spaces(desk->cgMainDisplay()).size() < desk::maxSpacesPerDisplay) {

@@ -70,6 +70,12 @@ TEST_F(SceneTest, FaultsNameTheEntry) {
         {R"({"displays": [{"frame": [0, 0, 8, 6]}], "applications": [{"pid": 5}], "windows": [{"owner": 5, "space": 9}]})",
          "no Space 9"},
         {R"({"windows": {"owner": 5}})", "\"windows\" must be an array"},
+        {R"({"applications": [{"pid": 4294967797}]})", "applications[0]: pid: integer out of range"},
+        {R"({"applications": [{"pid": 5}], "windows": [{"owner": 5, "number": 4294967397}]})",
+         "windows[0]: number: integer out of range"},
+        {R"({"applications": [{"pid": 5}], "windows": [{"owner": 5, "layer": 4294967296}]})",
+         "windows[0]: layer: integer out of range"},
+        {R"({"frontmost": 4294967797})", "frontmost: integer out of range"},
         // Every answer lists the whole desk: a scene may not be unbounded.
         {R"({"displays": [{"frame": [0, 0, 800, 600], "spaces": 10000000}]})", "at most 16 Spaces"},
         {R"({"displays": [{"frame": [0, 0, 800, 600], "spaces": 100000000}]})", "at most 16 Spaces"},

@@ -158,7 +158,7 @@ void DeskService::addControlHandlers() {
             given["pid"] = pid;
         }
         sim::AppSpec spec = appSpecFromJson(given);
-        d->addApp(spec);
+        addApplication(*d, spec);
         if (given.value("watch", false)) {
             // The application is a real process: when it ends, it quits.
             std::weak_ptr<sim::Desktop> weak = d;
@@ -218,7 +218,7 @@ void DeskService::addControlHandlers() {
         if (!app || app->terminated) {
             throw WireError("no running application with pid " + std::to_string(pid));
         }
-        return Json{{"number", d->addWindow(pid, windowSpecFromJson(r))}};
+        return Json{{"number", addWindow(*d, pid, windowSpecFromJson(r))}};
     };
     auto existing = [d](const Json& r) {
         const cg::WindowNumber n = numberAt(r);

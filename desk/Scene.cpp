@@ -96,6 +96,21 @@ sim::WindowSpec windowSpecFromJson(const Json& j) {
     return spec;
 }
 
+void addApplication(sim::Desktop& desk, const sim::AppSpec& spec) {
+    if (auto running = desk.app(spec.pid); running && !running->terminated) {
+        throw WireError("pid " + std::to_string(spec.pid) + " is taken by the running application \"" +
+                        running->localizedName + "\"");
+    }
+    desk.addApp(spec);
+}
+
+platform::cg::WindowNumber addWindow(sim::Desktop& desk, platform::Pid owner, const sim::WindowSpec& spec) {
+    if (spec.number && desk.hasWindow(*spec.number)) {
+        throw WireError("window number " + std::to_string(*spec.number) + " is taken");
+    }
+    return desk.addWindow(owner, spec);
+}
+
 namespace {
 
 const Json& arrayAt(const Json& scene, std::string_view key, std::size_t most) {
@@ -168,7 +183,7 @@ void loadScene(sim::Desktop& desk, const Json& scene) {
     const Json& apps = arrayAt(scene, "applications", maxApplications);
     for (std::size_t i = 0; i < apps.size(); ++i) {
         entry("applications[" + std::to_string(i) + "]", [&] {
-            desk.addApp(appSpecFromJson(apps[i]));
+            addApplication(desk, appSpecFromJson(apps[i]));
             if (optionalAt(apps[i], "hidden", boolAt).value_or(false)) {
                 desk.hide(integerAt<platform::Pid>(apps[i], "pid"));
             }
@@ -192,7 +207,7 @@ void loadScene(sim::Desktop& desk, const Json& scene) {
                 }
                 spec.space = spaces[*spec.space - 1];
             }
-            desk.addWindow(owner, spec);
+            addWindow(desk, owner, spec);
         });
     }
     if (scene.contains("frontmost")) {

@@ -32,5 +32,10 @@ void loadScene(platform::sim::Desktop& desk, const Json& scene);
 // An application or a window as scene files and `ctl add-app` / `ctl add-window` give them.
 platform::sim::AppSpec appSpecFromJson(const Json& j);
 platform::sim::WindowSpec windowSpecFromJson(const Json& j);
+// Adds them, refusing a pid of a running application or a window number in use (a desk never renames or
+// renumbers what exists).
+void addApplication(platform::sim::Desktop& desk, const platform::sim::AppSpec& spec);
+platform::cg::WindowNumber addWindow(platform::sim::Desktop& desk, platform::Pid owner,
+                                     const platform::sim::WindowSpec& spec);
 
 } // namespace corvane::desk

@@ -128,6 +128,20 @@ TEST_F(CtlTest, NumbersOutOfRangeAreRefusedNotCut) {
     EXPECT_FALSE(desk->app(501)->terminated);
 }
 
+TEST_F(CtlTest, DuplicatesAreRefusedNamingWhatIsTaken) {
+    std::string err;
+    EXPECT_EQ(ctl({"add-app", "--pid", "501", "--name", "Other"}, nullptr, &err), desk::ctlFailed);
+    EXPECT_NE(err.find("pid 501 is taken by the running application \"Notes\""), std::string::npos) << err;
+    EXPECT_EQ(desk->app(501)->localizedName, "Notes");
+    EXPECT_EQ(desk->app(501)->bundleID, "com.example.notes");
+    EXPECT_EQ(ctl({"add-window", "502", "--number", "101"}, nullptr, &err), desk::ctlFailed);
+    EXPECT_NE(err.find("window number 101 is taken"), std::string::npos) << err;
+    EXPECT_EQ(desk->window(101).pid, 501);
+    // A pid whose application has quit may start again.
+    ASSERT_EQ(ctl({"quit", "502"}), desk::ctlOk);
+    EXPECT_EQ(ctl({"add-app", "--pid", "502", "--name", "Browser"}), desk::ctlOk);
+}
+
 TEST_F(CtlTest, AddsSpacesUpToTheLimit) {
     const auto display = std::to_string(desk->cgMainDisplay());
     while (desk->spaces(desk->cgMainDisplay()).size() < desk::maxSpacesPerDisplay) {

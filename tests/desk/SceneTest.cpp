@@ -76,6 +76,11 @@ TEST_F(SceneTest, FaultsNameTheEntry) {
         {R"({"applications": [{"pid": 5}], "windows": [{"owner": 5, "layer": 4294967296}]})",
          "windows[0]: layer: integer out of range"},
         {R"({"frontmost": 4294967797})", "frontmost: integer out of range"},
+        // A desk never renames or renumbers what exists.
+        {R"({"applications": [{"pid": 5, "name": "A"}, {"pid": 5, "name": "B"}]})",
+         "applications[1]: pid 5 is taken by the running application \"A\""},
+        {R"({"applications": [{"pid": 5}], "windows": [{"owner": 5, "number": 7}, {"owner": 5, "number": 7}]})",
+         "windows[0]: window number 7 is taken"},
         // Every answer lists the whole desk: a scene may not be unbounded.
         {R"({"displays": [{"frame": [0, 0, 800, 600], "spaces": 10000000}]})", "at most 16 Spaces"},
         {R"({"displays": [{"frame": [0, 0, 800, 600], "spaces": 100000000}]})", "at most 16 Spaces"},
@@ -83,8 +88,10 @@ TEST_F(SceneTest, FaultsNameTheEntry) {
         {R"({"windows": [)" + manyObjects(desk::maxWindows + 1) + "]}", "more than 10000 entries"},
     };
     for (const auto& [text, expected] : cases) {
+        // Each on an empty desktop of its own.
+        auto empty = platform::sim::Desktop::virtualTime();
         try {
-            desk::loadScene(*desk, Json::parse(text));
+            desk::loadScene(*empty, Json::parse(text));
             ADD_FAILURE() << "accepted " << text;
         } catch (const desk::SceneError& e) {
             EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();

@@ -205,12 +205,21 @@ TEST_F(CtlTest, WrongCommandLinesGiveTheUsage) {
                                                       {"add-window"},
                                                       {"drag", "1", "2", "3"},
                                                       {"list", "spaces"},
-                                                      {"snapshot", "a.png", "--scale", "0"}};
+                                                      {"snapshot", "a.png", "--scale", "0"},
+                                                      // Not UTF-8: JSON cannot carry it to the desk.
+                                                      {"set-title", "101", "Caf\xe9"}};
     for (const auto& args : wrong) {
         std::string err;
         EXPECT_EQ(ctl(args, nullptr, &err), desk::ctlUsage) << ::testing::PrintToString(args);
         EXPECT_NE(err.find("usage: corvane-desk ctl"), std::string::npos);
     }
+}
+
+TEST_F(CtlTest, ArgumentsThatAreNotUtf8AreAWrongCommandLine) {
+    std::string err;
+    EXPECT_EQ(ctl({"set-title", "102", "\xff"}, nullptr, &err), desk::ctlUsage);
+    EXPECT_NE(err.find("corvane-desk ctl: arguments must be UTF-8 text"), std::string::npos) << err;
+    EXPECT_EQ(desk->window(102).title, "Travel");
 }
 
 TEST_F(CtlTest, SaysSoWhenNoDeskIsRunning) {

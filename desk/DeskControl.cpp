@@ -212,13 +212,26 @@ void DeskService::addControlHandlers() {
     };
 
     // Windows, as their applications would change them.
-    h["addWindow"] = [d](Peer&, const Json& r) {
+    auto displayOfSpace = [d](sim::SpaceId space) {
+        for (const auto id : d->cgActiveDisplays()) {
+            const auto spaces = d->spaces(id);
+            if (std::find(spaces.begin(), spaces.end(), space) != spaces.end()) {
+                return id;
+            }
+        }
+        throw WireError("no Space " + std::to_string(space));
+    };
+    h["addWindow"] = [d, displayOfSpace](Peer&, const Json& r) {
         const Pid pid = pidAt(r);
         auto app = d->app(pid);
         if (!app || app->terminated) {
             throw WireError("no running application with pid " + std::to_string(pid));
         }
-        return Json{{"number", addWindow(*d, pid, windowSpecFromJson(r))}};
+        const sim::WindowSpec spec = windowSpecFromJson(r);
+        if (spec.space) {
+            displayOfSpace(*spec.space);
+        }
+        return Json{{"number", addWindow(*d, pid, spec)}};
     };
     auto existing = [d](const Json& r) {
         const cg::WindowNumber n = numberAt(r);
@@ -257,15 +270,6 @@ void DeskService::addControlHandlers() {
     };
 
     // Spaces.
-    auto displayOfSpace = [d](sim::SpaceId space) {
-        for (const auto id : d->cgActiveDisplays()) {
-            const auto spaces = d->spaces(id);
-            if (std::find(spaces.begin(), spaces.end(), space) != spaces.end()) {
-                return id;
-            }
-        }
-        throw WireError("no Space " + std::to_string(space));
-    };
     h["switchSpace"] = [d, displayOfSpace](Peer&, const Json& r) {
         const sim::SpaceId space = uintAt(r, "space");
         d->switchSpace(displayOfSpace(space), space);

@@ -291,7 +291,8 @@ Size DesktopState::constrained(const SimWindow& w, Size size) const {
         size.width = std::min(size.width, w.maxSize->width);
         size.height = std::min(size.height, w.maxSize->height);
     }
-    return size;
+    // No window is smaller than nothing, whatever its application asks.
+    return Size{std::max(size.width, 0.0), std::max(size.height, 0.0)};
 }
 
 void DesktopState::showFrame(cg::WindowNumber number, Rect frame) {
@@ -420,15 +421,20 @@ cg::WindowNumber DesktopState::addWindow(Pid pid, const WindowSpec& spec, bool o
     SimWindow w;
     w.number = number;
     w.pid = pid;
-    w.frame = w.axFrame = spec.frame;
     w.title = spec.title;
     w.subrole = spec.subrole;
     w.layer = spec.layer;
-    w.alpha = spec.alpha;
+    w.alpha = clampedAlpha(spec.alpha);
     w.minSize = spec.minSize;
     w.maxSize = spec.maxSize;
     w.resizable = spec.resizable;
     w.sizeStep = spec.sizeStep;
+    // A window may start at any size it could have, but none smaller than nothing: such a size becomes the
+    // smallest the window allows.
+    const Size smallest = spec.minSize.value_or(Size{0, 0});
+    const Size size{spec.frame.size.width < 0 ? smallest.width : spec.frame.size.width,
+                    spec.frame.size.height < 0 ? smallest.height : spec.frame.size.height};
+    w.frame = w.axFrame = Rect{spec.frame.origin, size};
     w.closeButton = spec.closeButton;
     w.fullScreenButton = spec.fullScreenButton;
     w.zoomButton = spec.zoomButton;

@@ -7,7 +7,9 @@
 #include "platform/dispatch/RunLoop.h"
 #include "platform/sim/Desktop.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <deque>
 #include <unordered_map>
 
@@ -19,6 +21,17 @@ using corvane::Size;
 
 // Height of a title bar: a mouse down there drags the window.
 inline constexpr double titleBarHeight = 28.0;
+
+// Opacity as the window server keeps it: from 0 (clear) to 1.
+inline double clampedAlpha(double alpha) {
+    return std::clamp(alpha, 0.0, 1.0);
+}
+
+// Whether every coordinate is a finite number: anything else cannot be a window's frame.
+inline bool isFinite(const Rect& r) {
+    return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
+           std::isfinite(r.size.height);
+}
 
 // Whether the point lies in the rectangle (its far edges excluded).
 inline bool rectContains(const Rect& r, Point p) {

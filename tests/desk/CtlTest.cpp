@@ -3,6 +3,9 @@
 
 #include "desk/Ctl.h"
 #include "desk/Scene.h"
+#include "platform/desk/Socket.h"
+
+#include <cmath>
 
 #include <QImage>
 
@@ -140,6 +143,52 @@ TEST_F(CtlTest, DuplicatesAreRefusedNamingWhatIsTaken) {
     // A pid whose application has quit may start again.
     ASSERT_EQ(ctl({"quit", "502"}), desk::ctlOk);
     EXPECT_EQ(ctl({"add-app", "--pid", "502", "--name", "Browser"}), desk::ctlOk);
+}
+
+TEST_F(CtlTest, ImpossibleGeometryIsClampedOrRefused) {
+    // As a window server would: a size is clamped to what the window allows (101 is at least 300 x 200).
+    ASSERT_EQ(ctl({"set-frame", "101", "10", "20", "-50", "-60"}), desk::ctlOk);
+    EXPECT_EQ(desk->window(101).frame, Rect(10, 20, 300, 200));
+    ASSERT_EQ(ctl({"resize", "102", "-5", "30"}), desk::ctlOk);
+    EXPECT_EQ(desk->window(102).frame.size, (corvane::Size{0, 30}));
+    std::string out;
+    ASSERT_EQ(ctl({"add-window", "501", "--frame", "0,40,-300,-200", "--min-size", "100,50"}, &out),
+              desk::ctlOk);
+    EXPECT_EQ(desk->window(std::stoul(out)).frame, Rect(0, 40, 100, 50));
+    // What cannot exist is refused.
+    std::string err;
+    EXPECT_EQ(ctl({"resize", "101", "nan", "5"}, nullptr, &err), desk::ctlUsage);
+    EXPECT_EQ(ctl({"move", "101", "inf", "5"}, nullptr, &err), desk::ctlUsage);
+    EXPECT_EQ(ctl({"add-window", "501", "--space", "999"}, nullptr, &err), desk::ctlFailed);
+    EXPECT_NE(err.find("no Space 999"), std::string::npos) << err;
+    auto socket = platform::desk::LineSocket::connect(socketPath);
+    ASSERT_TRUE(socket->writeLine(R"({"op": "setFrame", "number": 101, "size": [1e999, 5]})"));
+    std::string answer;
+    ASSERT_EQ(socket->readLine(answer, platform::desk::maxAnswerBytes),
+              platform::desk::LineSocket::Read::line);
+    EXPECT_NE(answer.find("number overflow"), std::string::npos) << answer;
+    EXPECT_EQ(desk->window(101).frame, Rect(10, 20, 300, 200));
+}
+
+TEST_F(CtlTest, FrameAndAlphaWritesOfClientsAreClampedToo) {
+    auto client = connectClient();
+    // The watchdog puts back a stored frame through accessibility and sees what the window allows.
+    const auto window = desk->windowElement(101);
+    EXPECT_EQ(client->axSetAttribute(window, "AXSize", corvane::Size{-400, -300}), platform::ax::success);
+    EXPECT_EQ(client->axCopyAttribute(window, "AXSize").value, platform::cf::Value(corvane::Size{300, 200}));
+    EXPECT_EQ(desk->window(101).frame.size, (corvane::Size{300, 200}));
+    EXPECT_EQ(desk->axSetAttribute(window, "AXSize", corvane::Size{NAN, 10}), platform::ax::illegalArgument);
+    EXPECT_EQ(desk->axSetAttribute(window, "AXPosition", corvane::Point{INFINITY, 10}),
+              platform::ax::illegalArgument);
+    // A client's own window.
+    const auto panel = client->cgCreateWindow(platform::cg::floatingWindowLevel, Rect{0, 0, -10, 20});
+    EXPECT_EQ(desk->window(panel).frame, Rect(0, 0, 0, 20));
+    client->cgSetWindowFrame(panel, Rect{5, 5, 40, -1});
+    EXPECT_EQ(desk->window(panel).frame, Rect(5, 5, 40, 0));
+    client->cgSetWindowAlpha(panel, 7);
+    EXPECT_EQ(desk->window(panel).alpha, 1.0);
+    client->cgSetWindowAlpha(panel, -3);
+    EXPECT_EQ(desk->window(panel).alpha, 0.0);
 }
 
 TEST_F(CtlTest, AddsSpacesUpToTheLimit) {

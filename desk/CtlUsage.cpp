@@ -11,6 +11,7 @@ Inspect:
   window NUMBER                  one window (JSON)
   snapshot FILE.png [--scale S]  a picture of the whole desktop
   ping
+  help                           this list
 Applications:
   add-app [--pid P] [--bundle-id ID] [--name NAME] [--policy regular|accessory|prohibited] [--watch]
   quit PID                       the application quits (remove-app is the same)

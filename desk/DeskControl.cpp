@@ -25,6 +25,17 @@ Pid pidAt(const Json& r) {
     return static_cast<Pid>(pid);
 }
 
+// The pid of an application of the desk (running, unless `anyState`).
+Pid knownPidAt(const sim::Desktop& d, const Json& r, bool anyState = false) {
+    const Pid pid = pidAt(r);
+    const auto app = d.app(pid);
+    if (!app || (!anyState && app->terminated)) {
+        throw WireError("no " + std::string(anyState ? "" : "running ") + "application with pid " +
+                        std::to_string(pid));
+    }
+    return pid;
+}
+
 cg::WindowNumber numberAt(const Json& r) {
     return integerAt<cg::WindowNumber>(r, "number");
 }
@@ -176,10 +187,7 @@ void DeskService::addControlHandlers() {
         return Json{{"pid", spec.pid}};
     };
     h["quit"] = [this, d](Peer&, const Json& r) {
-        const Pid pid = pidAt(r);
-        if (!d->app(pid) || d->app(pid)->terminated) {
-            throw WireError("no running application with pid " + std::to_string(pid));
-        }
+        const Pid pid = knownPidAt(*d, r);
         d->quit(pid);
         std::lock_guard held(lock_);
         exitWatches_.erase(pid);
@@ -187,25 +195,22 @@ void DeskService::addControlHandlers() {
         return Json::object();
     };
     h["hang"] = [this, d](Peer&, const Json& r) {
-        const Pid pid = pidAt(r);
-        if (!d->app(pid)) {
-            throw WireError("no application with pid " + std::to_string(pid));
-        }
+        const Pid pid = knownPidAt(*d, r, true);
         d->hang(pid);
         std::lock_guard held(lock_);
         hung_.insert(pid);
         return Json::object();
     };
     h["revive"] = [this, d](Peer&, const Json& r) {
-        const Pid pid = pidAt(r);
+        const Pid pid = knownPidAt(*d, r, true);
         d->recover(pid);
         std::lock_guard held(lock_);
         hung_.erase(pid);
         return Json::object();
     };
-    h["activate"] = [d](Peer&, const Json& r) { return Json{{"done", d->wsActivate(pidAt(r))}}; };
-    h["hide"] = [d](Peer&, const Json& r) { return Json{{"done", d->wsHide(pidAt(r))}}; };
-    h["unhide"] = [d](Peer&, const Json& r) { return Json{{"done", d->wsUnhide(pidAt(r))}}; };
+    h["activate"] = [d](Peer&, const Json& r) { return Json{{"done", d->wsActivate(knownPidAt(*d, r))}}; };
+    h["hide"] = [d](Peer&, const Json& r) { return Json{{"done", d->wsHide(knownPidAt(*d, r))}}; };
+    h["unhide"] = [d](Peer&, const Json& r) { return Json{{"done", d->wsUnhide(knownPidAt(*d, r))}}; };
     h["trust"] = [d](Peer&, const Json& r) {
         d->setTrusted(boolAt(r, "on"));
         return Json::object();
@@ -222,11 +227,7 @@ void DeskService::addControlHandlers() {
         throw WireError("no Space " + std::to_string(space));
     };
     h["addWindow"] = [d, displayOfSpace](Peer&, const Json& r) {
-        const Pid pid = pidAt(r);
-        auto app = d->app(pid);
-        if (!app || app->terminated) {
-            throw WireError("no running application with pid " + std::to_string(pid));
-        }
+        const Pid pid = knownPidAt(*d, r);
         const sim::WindowSpec spec = windowSpecFromJson(r);
         if (spec.space) {
             displayOfSpace(*spec.space);

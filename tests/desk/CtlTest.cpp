@@ -8,11 +8,14 @@
 #include <cmath>
 
 #include <QImage>
+#include <QtGlobal>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 namespace corvane::test {
 namespace {
@@ -269,6 +272,49 @@ TEST_F(CtlTest, ArgumentsThatAreNotUtf8AreAWrongCommandLine) {
     EXPECT_EQ(ctl({"set-title", "102", "\xff"}, nullptr, &err), desk::ctlUsage);
     EXPECT_NE(err.find("corvane-desk ctl: arguments must be UTF-8 text"), std::string::npos) << err;
     EXPECT_EQ(desk->window(102).title, "Travel");
+}
+
+TEST_F(CtlTest, CommandsOnApplicationsThatDoNotExistFail) {
+    for (const auto& command : {"activate", "hide", "unhide", "hang", "revive", "quit"}) {
+        std::string err;
+        EXPECT_EQ(ctl({command, "999"}, nullptr, &err), desk::ctlFailed) << command;
+        EXPECT_NE(err.find("application with pid 999"), std::string::npos) << err;
+    }
+}
+
+TEST_F(CtlTest, HelpListsTheCommandsWithoutADesk) {
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(desk::runCtl({"--socket", folder + "/none.sock", "help"}, out, err), desk::ctlOk);
+    EXPECT_NE(out.str().find("usage: corvane-desk ctl"), std::string::npos);
+    EXPECT_NE(out.str().find("remove-window NUMBER"), std::string::npos);
+}
+
+std::vector<std::string>& qtMessages() {
+    static std::vector<std::string> messages;
+    return messages;
+}
+
+TEST_F(CtlTest, ASnapshotSaysWhyItCannotBeWrittenAndWarnsOfNothingElse) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string kept = runtime ? runtime : "";
+    ::unsetenv("XDG_RUNTIME_DIR");
+    qtMessages().clear();
+    const auto previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            qtMessages().push_back(text.toStdString());
+        });
+    std::string err;
+    EXPECT_EQ(ctl({"snapshot", folder + "/desk.png"}, nullptr, &err), desk::ctlOk) << err;
+    EXPECT_EQ(ctl({"snapshot", folder + "/missing/desk.png"}, nullptr, &err), desk::ctlFailed);
+    qInstallMessageHandler(previous);
+    if (runtime) {
+        ::setenv("XDG_RUNTIME_DIR", kept.c_str(), 1);
+    }
+    EXPECT_NE(err.find("cannot write " + folder + "/missing/desk.png: No such file or directory"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(qtMessages(), std::vector<std::string>{});
 }
 
 TEST_F(CtlTest, SaysSoWhenNoDeskIsRunning) {

@@ -53,6 +53,12 @@ int runServe(const std::vector<std::string>& args, std::ostream& err) {
         return EXIT_FAILURE;
     }
 
+    // Watched before the first client is answered: a client may ask the desk to stop right away.
+    auto stop = [scheduler] {
+        platform::dispatch::async(platform::dispatch::mainQueue(), [scheduler] { scheduler->stopMain(); });
+    };
+    auto term = scheduler->watchSignal(SIGTERM, stop);
+    auto interrupt = scheduler->watchSignal(SIGINT, stop);
     auto service = std::make_shared<DeskService>(desk);
     DeskServer server(service, platform::desk::resolveSocketPath(options.socket));
     try {
@@ -61,11 +67,6 @@ int runServe(const std::vector<std::string>& args, std::ostream& err) {
         err << "corvane-desk serve: " << e.what() << "\n";
         return EXIT_FAILURE;
     }
-    auto stop = [scheduler] {
-        platform::dispatch::async(platform::dispatch::mainQueue(), [scheduler] { scheduler->stopMain(); });
-    };
-    auto term = scheduler->watchSignal(SIGTERM, stop);
-    auto interrupt = scheduler->watchSignal(SIGINT, stop);
     err << "corvane-desk: serving " << server.path() << std::endl;
     scheduler->runMain();
     server.stop();

@@ -125,22 +125,32 @@ workspace::RunningApplication DesktopState::snapshot(const SimApp& a) const {
     return r;
 }
 
-cf::Dictionary DesktopState::listEntry(const SimWindow& w) const {
+cf::Value DesktopState::listEntry(const SimWindow& w) const {
     auto a = apps.find(w.pid);
-    cf::Dictionary d{
-        {std::string(cg::windowNumberKey), w.number},
-        {std::string(cg::windowOwnerPIDKey), w.pid},
-        {std::string(cg::windowLayerKey), w.layer},
-        {std::string(cg::windowAlphaKey), w.alpha},
-        {std::string(cg::windowBoundsKey), cf::dictionaryFromRect(w.frame)},
-        {std::string(cg::windowOwnerNameKey), a == apps.end() ? std::string() : a->second.spec.name}};
-    if (onScreen(w)) {
+    static const std::string noName;
+    const std::string& ownerName = a == apps.end() ? noName : a->second.spec.name;
+    const bool shown = onScreen(w);
+    const auto& cached = w.listEntry;
+    // An edited entry is built afresh: the editor may answer differently each time.
+    if (!w.editor && cached && cached->frame == w.frame && cached->layer == w.layer &&
+        cached->alpha == w.alpha && cached->onScreen == shown && cached->ownerName == ownerName) {
+        return cached->entry;
+    }
+    cf::Dictionary d{{std::string(cg::windowNumberKey), w.number},
+                     {std::string(cg::windowOwnerPIDKey), w.pid},
+                     {std::string(cg::windowLayerKey), w.layer},
+                     {std::string(cg::windowAlphaKey), w.alpha},
+                     {std::string(cg::windowBoundsKey), cf::dictionaryFromRect(w.frame)},
+                     {std::string(cg::windowOwnerNameKey), ownerName}};
+    if (shown) {
         d.emplace(std::string(cg::windowIsOnscreenKey), true);
     }
     if (w.editor) {
         w.editor(d);
+        return d;
     }
-    return d;
+    w.listEntry = SimWindow::ListEntry{w.frame, w.layer, w.alpha, shown, ownerName, cf::Value(std::move(d))};
+    return w.listEntry->entry;
 }
 
 WindowState DesktopState::state(const SimWindow& w) const {

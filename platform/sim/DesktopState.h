@@ -89,6 +89,18 @@ struct SimWindow {
     bool orderedIn = true; // own windows start ordered out
     std::function<void(cf::Dictionary&)> editor;
     std::optional<std::pair<ax::Error, std::uint32_t>> numberOverride;
+
+    // The window's list entry as last built, with what it was built from: after a change on the desktop,
+    // most windows are listed as before.
+    struct ListEntry {
+        Rect frame;
+        int layer = 0;
+        double alpha = 1.0;
+        bool onScreen = false;
+        std::string ownerName;
+        cf::Value entry;
+    };
+    mutable std::optional<ListEntry> listEntry;
 };
 
 struct ObserverRecord {
@@ -184,7 +196,8 @@ struct DesktopState {
     std::optional<cg::WindowNumber> focusedWindow(Pid pid) const;
     std::optional<cg::WindowNumber> windowAt(Point p) const;
     workspace::RunningApplication snapshot(const SimApp& app) const;
-    cf::Dictionary listEntry(const SimWindow& w) const;
+    // The window's entry in the window list: a dictionary, shared with earlier lists while it is unchanged.
+    cf::Value listEntry(const SimWindow& w) const;
     WindowState state(const SimWindow& w) const;
 
     // Elements.

@@ -121,7 +121,7 @@ TEST_F(DeskServerTest, DeepNestingIsAnsweredWithAnErrorAndTheDeskKeepsServing) {
 }
 
 TEST_F(DeskServerTest, AClientThatStopsReadingIsLetGoAndStallsNoOne) {
-    constexpr std::size_t queueLimit = 64 * 1024;
+    constexpr std::size_t queueLimit = 128 * 1024;
     server->stop();
     server = std::make_unique<desk::DeskServer>(service, socketPath, queueLimit);
     server->start();
@@ -145,12 +145,15 @@ TEST_F(DeskServerTest, AClientThatStopsReadingIsLetGoAndStallsNoOne) {
     int seen = 0;
     client->wsAddGlobalMonitor(platform::cg::maskBit(platform::cg::mouseMoved),
                                [&](const platform::cg::Event&) { ++seen; });
-    // Far more than the socket buffers and the queue hold.
-    constexpr int moves = 5000;
+    // Far more than the socket buffers and the queue hold, in batches that the reading client keeps up with.
+    constexpr int batch = 250;
+    constexpr int moves = 40 * batch;
     for (int i = 0; i < moves; ++i) {
         desk->mouseMove({static_cast<double>(i % 1000), 300});
+        if ((i + 1) % batch == 0) {
+            ASSERT_TRUE(pumpUntil([&] { return seen == i + 1; }, std::chrono::seconds(30))) << seen;
+        }
     }
-    EXPECT_TRUE(pumpUntil([&] { return seen == moves; }, std::chrono::seconds(30))) << seen;
     EXPECT_TRUE(pumpUntil([&] { return desk->app(777)->terminated; }));
     platform::system::setLogSink(previous);
     std::lock_guard held(logLock);

@@ -28,7 +28,7 @@ echo
 echo "A picture of it: $snapshot"
 echo
 echo "That desk has stopped with this script. To keep one running and drive it yourself:"
-echo "  $desk serve &                    one desk on the default socket (desk/README.md says where)"
-echo "  $desk ctl help                   the commands that drive and inspect it"
-echo "  kill %1                          stops it and removes its socket"
+echo "  $desk serve &      # one desk on the default socket (desk/README.md says where)"
+echo "  $desk ctl help      # the commands that drive and inspect it"
+echo "  kill %1      # stops it and removes its socket"
 echo "The watchdog and the tests: cmake --build --preset release --target CorvaneGuardian; bash scripts/test.sh"

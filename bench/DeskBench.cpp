@@ -1,5 +1,5 @@
-// An attribute read and a window-list read (500 windows) through the desk's socket, against the same reads
-// on the desktop in process.
+// An attribute read, a window-list read (500 windows) and the frame of one window (its window-server
+// description) through the desk's socket, against the same reads on the desktop in process.
 #include "desk/DeskServer.h"
 #include "desk/DeskService.h"
 #include "platform/desk/DeskClient.h"
@@ -43,7 +43,8 @@ struct Bench {
         server = std::make_unique<corvane::desk::DeskServer>(service, folder + "/bench.sock");
         server->start();
         client = platform::desk::DeskClient::open(folder + "/bench.sock", {.pid = 4242, .name = "Bench"});
-        element = desk->windowElement(desk->windowOrder()[windowCount / 2]);
+        window = desk->windowOrder()[windowCount / 2];
+        element = desk->windowElement(window);
     }
     ~Bench() {
         client->close();
@@ -57,6 +58,7 @@ struct Bench {
     std::shared_ptr<corvane::desk::DeskService> service;
     std::unique_ptr<corvane::desk::DeskServer> server;
     std::shared_ptr<platform::desk::DeskClient> client;
+    cg::WindowNumber window = 0;
     platform::ax::ElementRef element;
 };
 
@@ -81,6 +83,13 @@ void windowListRead(benchmark::State& state, platform::WindowServerBackend& back
     state.counters["windows"] = windowCount;
 }
 
+void frameRead(benchmark::State& state, platform::WindowServerBackend& backend) {
+    const std::vector<cg::WindowNumber> one{bench().window};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(backend.cgDescribeWindows(one));
+    }
+}
+
 void BM_AttributeRead_InProcess(benchmark::State& state) {
     attributeRead(state, *bench().desk);
 }
@@ -94,9 +103,18 @@ void BM_WindowList500_Desk(benchmark::State& state) {
     windowListRead(state, *bench().client);
 }
 
+void BM_FrameRead_InProcess(benchmark::State& state) {
+    frameRead(state, *bench().desk);
+}
+void BM_FrameRead_Desk(benchmark::State& state) {
+    frameRead(state, *bench().client);
+}
+
 BENCHMARK(BM_AttributeRead_InProcess);
 BENCHMARK(BM_AttributeRead_Desk);
 BENCHMARK(BM_WindowList500_InProcess)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WindowList500_Desk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameRead_InProcess);
+BENCHMARK(BM_FrameRead_Desk);
 
 } // namespace

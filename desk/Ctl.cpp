@@ -3,7 +3,9 @@
 #include "desk/Snapshot.h"
 #include "platform/desk/Socket.h"
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 
 #include <cstdlib>
 #include <ostream>
@@ -26,7 +28,12 @@ std::unique_ptr<QGuiApplication> guiApplicationIfNone() {
     static int argc = 1;
     static char name[] = "corvane-desk";
     static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
+    // Starting up, the platform looks for a runtime folder that a snapshot never uses, and warns on every
+    // snapshot where there is none.
+    QLoggingCategory::setFilterRules("default.warning=false");
+    auto app = std::make_unique<QGuiApplication>(argc, argv);
+    QLoggingCategory::setFilterRules("");
+    return app;
 }
 
 } // namespace
@@ -38,6 +45,10 @@ int runCtl(const std::vector<std::string>& args, std::ostream& out, std::ostream
     } catch (const UsageError& e) {
         err << "corvane-desk ctl: " << e.what() << "\n" << ctlUsageText();
         return ctlUsage;
+    }
+    if (command.help) {
+        out << ctlUsageText();
+        return ctlOk;
     }
     const std::string path = resolveSocketPath(command.socket);
     std::unique_ptr<LineSocket> socket;
@@ -53,11 +64,12 @@ int runCtl(const std::vector<std::string>& args, std::ostream& out, std::ostream
         err << "corvane-desk ctl: the desk at " << path << " closed the connection\n";
         return ctlNoDesk;
     }
-    const Json answer = Json::parse(line, nullptr, false);
-    if (answer.is_discarded() || !answer.is_object()) {
-        err << "corvane-desk ctl: the desk answered something that is not JSON\n";
+    const auto parsed = objectFromLine(line);
+    if (!parsed) {
+        err << "corvane-desk ctl: the desk answered something that is not a JSON object\n";
         return ctlFailed;
     }
+    const Json& answer = *parsed;
     if (!answer.value("ok", false)) {
         err << "corvane-desk ctl: " << answer.value("error", std::string("the desk refused")) << "\n";
         return ctlFailed;
@@ -66,8 +78,13 @@ int runCtl(const std::vector<std::string>& args, std::ostream& out, std::ostream
         if (command.snapshotFile) {
             auto app = guiApplicationIfNone();
             const QImage image = renderSnapshot(member(answer, "state"), command.snapshotScale);
-            if (!image.save(QString::fromStdString(*command.snapshotFile), "PNG")) {
-                err << "corvane-desk ctl: cannot write " << *command.snapshotFile << "\n";
+            QFile file(QString::fromStdString(*command.snapshotFile));
+            const bool opened = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            if (!opened || !image.save(&file, "PNG")) {
+                err << "corvane-desk ctl: cannot write " << *command.snapshotFile << ": "
+                    << (opened ? std::string("the picture could not be encoded")
+                               : file.errorString().toStdString())
+                    << "\n";
                 return ctlFailed;
             }
             return ctlOk;

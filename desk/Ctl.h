@@ -30,6 +30,7 @@ struct CtlCommand {
     std::string show = "none";
     std::optional<std::string> snapshotFile;
     double snapshotScale = 1.0;
+    bool help = false; // prints the usage; needs no desk
 };
 
 // Parses the arguments after "ctl"; UsageError for a wrong command line.

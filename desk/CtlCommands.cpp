@@ -26,6 +26,7 @@ Spec pointCommand(std::string op) {
 const std::map<std::string, Spec>& commands() {
     static const std::map<std::string, Spec> table = [] {
         std::map<std::string, Spec> t;
+        t["help"] = {{}, {}, [](const Words&, CtlCommand& c) { c.help = true; }};
         t["ping"] = {{}, {}, [](const Words& w, CtlCommand& c) {
                          w.expect(0);
                          c.request = Json{{"op", "ping"}};

@@ -4,6 +4,7 @@
 #include "desk/CtlCommands.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace corvane::desk {
 
@@ -13,7 +14,7 @@ double number(const std::string& text) {
     double v = 0;
     const auto* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, v);
-    if (ec != std::errc() || ptr != end) {
+    if (ec != std::errc() || ptr != end || !std::isfinite(v)) {
         throw UsageError("not a number: \"" + text + "\"");
     }
     return v;

@@ -12,6 +12,7 @@ Inspect:
   snapshot FILE.png [--scale S]  a picture of the whole desktop (clients' windows as they drew them)
   announcements                  what clients asked accessibility clients to speak (JSON)
   ping
+  help                           this list
 Applications:
   add-app [--pid P] [--bundle-id ID] [--name NAME] [--policy regular|accessory|prohibited] [--watch]
   quit PID                       the application quits (remove-app is the same)

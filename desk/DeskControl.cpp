@@ -18,15 +18,26 @@ using platform::Pid;
 namespace {
 
 Pid pidAt(const Json& r) {
-    const auto pid = intAt(r, "pid");
-    if (pid <= 0 || pid > INT32_MAX) {
+    const auto pid = integerAt<Pid>(r, "pid");
+    if (pid <= 0) {
         throw WireError("a pid must be greater than 0");
     }
     return static_cast<Pid>(pid);
 }
 
+// The pid of an application of the desk (running, unless `anyState`).
+Pid knownPidAt(const sim::Desktop& d, const Json& r, bool anyState = false) {
+    const Pid pid = pidAt(r);
+    const auto app = d.app(pid);
+    if (!app || (!anyState && app->terminated)) {
+        throw WireError("no " + std::string(anyState ? "" : "running ") + "application with pid " +
+                        std::to_string(pid));
+    }
+    return pid;
+}
+
 cg::WindowNumber numberAt(const Json& r) {
-    return static_cast<cg::WindowNumber>(uintAt(r, "number"));
+    return integerAt<cg::WindowNumber>(r, "number");
 }
 
 Json windowJson(const sim::WindowState& w, bool own) {
@@ -175,7 +186,7 @@ void DeskService::addControlHandlers() {
             given["pid"] = pid;
         }
         sim::AppSpec spec = appSpecFromJson(given);
-        d->addApp(spec);
+        addApplication(*d, spec);
         if (given.value("watch", false)) {
             // The application is a real process: when it ends, it quits.
             std::weak_ptr<sim::Desktop> weak = d;
@@ -193,10 +204,7 @@ void DeskService::addControlHandlers() {
         return Json{{"pid", spec.pid}};
     };
     h["quit"] = [this, d](Peer&, const Json& r) {
-        const Pid pid = pidAt(r);
-        if (!d->app(pid) || d->app(pid)->terminated) {
-            throw WireError("no running application with pid " + std::to_string(pid));
-        }
+        const Pid pid = knownPidAt(*d, r);
         d->quit(pid);
         std::lock_guard held(lock_);
         exitWatches_.erase(pid);
@@ -204,38 +212,44 @@ void DeskService::addControlHandlers() {
         return Json::object();
     };
     h["hang"] = [this, d](Peer&, const Json& r) {
-        const Pid pid = pidAt(r);
-        if (!d->app(pid)) {
-            throw WireError("no application with pid " + std::to_string(pid));
-        }
+        const Pid pid = knownPidAt(*d, r, true);
         d->hang(pid);
         std::lock_guard held(lock_);
         hung_.insert(pid);
         return Json::object();
     };
     h["revive"] = [this, d](Peer&, const Json& r) {
-        const Pid pid = pidAt(r);
+        const Pid pid = knownPidAt(*d, r, true);
         d->recover(pid);
         std::lock_guard held(lock_);
         hung_.erase(pid);
         return Json::object();
     };
-    h["activate"] = [d](Peer&, const Json& r) { return Json{{"done", d->wsActivate(pidAt(r))}}; };
-    h["hide"] = [d](Peer&, const Json& r) { return Json{{"done", d->wsHide(pidAt(r))}}; };
-    h["unhide"] = [d](Peer&, const Json& r) { return Json{{"done", d->wsUnhide(pidAt(r))}}; };
+    h["activate"] = [d](Peer&, const Json& r) { return Json{{"done", d->wsActivate(knownPidAt(*d, r))}}; };
+    h["hide"] = [d](Peer&, const Json& r) { return Json{{"done", d->wsHide(knownPidAt(*d, r))}}; };
+    h["unhide"] = [d](Peer&, const Json& r) { return Json{{"done", d->wsUnhide(knownPidAt(*d, r))}}; };
     h["trust"] = [d](Peer&, const Json& r) {
         d->setTrusted(boolAt(r, "on"));
         return Json::object();
     };
 
     // Windows, as their applications would change them.
-    h["addWindow"] = [d](Peer&, const Json& r) {
-        const Pid pid = pidAt(r);
-        auto app = d->app(pid);
-        if (!app || app->terminated) {
-            throw WireError("no running application with pid " + std::to_string(pid));
+    auto displayOfSpace = [d](sim::SpaceId space) {
+        for (const auto id : d->cgActiveDisplays()) {
+            const auto spaces = d->spaces(id);
+            if (std::find(spaces.begin(), spaces.end(), space) != spaces.end()) {
+                return id;
+            }
         }
-        return Json{{"number", d->addWindow(pid, windowSpecFromJson(r))}};
+        throw WireError("no Space " + std::to_string(space));
+    };
+    h["addWindow"] = [d, displayOfSpace](Peer&, const Json& r) {
+        const Pid pid = knownPidAt(*d, r);
+        const sim::WindowSpec spec = windowSpecFromJson(r);
+        if (spec.space) {
+            displayOfSpace(*spec.space);
+        }
+        return Json{{"number", addWindow(*d, pid, spec)}};
     };
     auto existing = [d](const Json& r) {
         const cg::WindowNumber n = numberAt(r);
@@ -274,25 +288,20 @@ void DeskService::addControlHandlers() {
     };
 
     // Spaces.
-    auto displayOfSpace = [d](sim::SpaceId space) {
-        for (const auto id : d->cgActiveDisplays()) {
-            const auto spaces = d->spaces(id);
-            if (std::find(spaces.begin(), spaces.end(), space) != spaces.end()) {
-                return id;
-            }
-        }
-        throw WireError("no Space " + std::to_string(space));
-    };
     h["switchSpace"] = [d, displayOfSpace](Peer&, const Json& r) {
         const sim::SpaceId space = uintAt(r, "space");
         d->switchSpace(displayOfSpace(space), space);
         return Json::object();
     };
     h["addSpace"] = [d](Peer&, const Json& r) {
-        const auto display = static_cast<cg::DisplayId>(uintAt(r, "display"));
+        const auto display = integerAt<cg::DisplayId>(r, "display");
         const auto ids = d->cgActiveDisplays();
         if (std::find(ids.begin(), ids.end(), display) == ids.end()) {
             throw WireError("no display " + std::to_string(display));
+        }
+        if (d->spaces(display).size() >= maxSpacesPerDisplay) {
+            throw WireError("display " + std::to_string(display) + " has " +
+                            std::to_string(maxSpacesPerDisplay) + " Spaces already");
         }
         return Json{{"space", d->addSpace(display)}};
     };

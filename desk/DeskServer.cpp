@@ -39,8 +39,8 @@ Json errorAnswer(const std::string& text) {
 
 } // namespace
 
-DeskServer::DeskServer(std::shared_ptr<DeskService> service, std::string path)
-    : service_(std::move(service)), path_(std::move(path)) {}
+DeskServer::DeskServer(std::shared_ptr<DeskService> service, std::string path, std::size_t maxQueued)
+    : service_(std::move(service)), path_(std::move(path)), maxQueued_(maxQueued) {}
 
 DeskServer::~DeskServer() {
     stop();
@@ -166,6 +166,7 @@ void DeskServer::acceptLoop() {
             continue;
         }
         reapFinished();
+        socket->queueWrites(maxQueued_);
         auto connection = std::make_shared<Connection>();
         connection->socket = socket;
         std::lock_guard held(lock_);
@@ -176,6 +177,16 @@ void DeskServer::acceptLoop() {
                                                                platform::dispatch::QoS::userInitiated,
                                                                [this, connection] { serve(connection); });
         connections_[nextConnection_++] = connection;
+    }
+}
+
+std::string DeskServer::answerText(DeskService::Peer& peer, const Json& request) {
+    // Whatever goes wrong in answering (running out of memory, a text that is not UTF-8), only this request
+    // fails.
+    try {
+        return service_->handle(peer, request).dump();
+    } catch (const std::exception& e) {
+        return errorAnswer(std::string("the desk could not answer: ") + e.what()).dump();
     }
 }
 
@@ -190,13 +201,26 @@ void DeskServer::serve(const std::shared_ptr<Connection>& connection) {
         if (read == LineSocket::Read::closed) {
             break;
         }
+        if (read == LineSocket::Read::fellBehind) {
+            platform::system::log(
+                "Corvane: the desk disconnects a client that fell behind" +
+                (peer.session ? " (pid " + std::to_string(peer.session->pid) + ")" : std::string()) +
+                ": more than " + std::to_string(maxQueued_) + " bytes were waiting for it");
+            break;
+        }
         if (read == LineSocket::Read::tooLong) {
             socket.writeLine(
                 errorAnswer("request larger than " + std::to_string(maxRequestBytes) + " bytes").dump());
             continue;
         }
-        const Json request = Json::parse(line, nullptr, false);
-        if (request.is_discarded() || !request.is_object()) {
+        Json request;
+        try {
+            request = corvane::json::parseWithin(line, maxRequestBytes);
+        } catch (const WireError& e) {
+            socket.writeLine(errorAnswer(std::string("malformed request: ") + e.what()).dump());
+            continue;
+        }
+        if (!request.is_object()) {
             socket.writeLine(errorAnswer("malformed request: not a JSON object").dump());
             continue;
         }
@@ -213,7 +237,7 @@ void DeskServer::serve(const std::shared_ptr<Connection>& connection) {
             continue;
         }
         if (!hello) {
-            socket.writeLine(service_->handle(peer, request).dump());
+            socket.writeLine(answerText(peer, request));
             continue;
         }
         try {
@@ -237,6 +261,8 @@ void DeskServer::serve(const std::shared_ptr<Connection>& connection) {
             socket.writeLine(errorAnswer(e.what()).dump());
         }
     }
+    // The client learns at once that the desk has let it go.
+    socket.shutdown();
     if (events && peer.session) {
         service_->endSession(peer.session);
     }

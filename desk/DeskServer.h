@@ -15,12 +15,15 @@ class Thread;
 }
 
 // Serves a DeskService on a Unix-domain socket: mode 0600, only the desk's own user, one thread per
-// connection, and a bad request is answered with an error without ending the connection or the desk.
+// connection, and a bad request is answered with an error without ending the connection or the desk. No
+// client makes the desk wait: what a client does not read waits in its own queue, and a client more than
+// `maxQueued` bytes behind is disconnected.
 namespace corvane::desk {
 
 class DeskServer {
 public:
-    DeskServer(std::shared_ptr<DeskService> service, std::string path);
+    DeskServer(std::shared_ptr<DeskService> service, std::string path,
+               std::size_t maxQueued = platform::desk::maxQueuedBytes);
     ~DeskServer();
     DeskServer(const DeskServer&) = delete;
     DeskServer& operator=(const DeskServer&) = delete;
@@ -41,10 +44,12 @@ private:
 
     void acceptLoop();
     void serve(const std::shared_ptr<Connection>& connection);
+    std::string answerText(DeskService::Peer& peer, const Json& request);
     void reapFinished();
 
     std::shared_ptr<DeskService> service_;
     std::string path_;
+    std::size_t maxQueued_;
     int listenFd_ = -1;
     ino_t socketInode_ = 0;
     int wakePipe_[2] = {-1, -1};

@@ -41,7 +41,7 @@ Json DeskService::handle(Peer& peer, const Json& request) {
 
 std::shared_ptr<Session> DeskService::openSession(const Json& app, std::shared_ptr<LineSocket> events) {
     platform::sim::AppSpec spec;
-    spec.pid = static_cast<Pid>(intAt(app, "pid"));
+    spec.pid = integerAt<Pid>(app, "pid");
     if (spec.pid <= 0) {
         throw WireError("a client's pid must be greater than 0");
     }

@@ -15,7 +15,7 @@ void DeskService::addAccessibilityHandlers() {
     auto& d = desk_;
     auto& h = handlers_;
     h["axApplication"] = [d](Peer&, const Json& r) {
-        return Json{{"element", toJson(d->axApplication(static_cast<Pid>(intAt(r, "pid"))))}};
+        return Json{{"element", toJson(d->axApplication(integerAt<Pid>(r, "pid")))}};
     };
     h["axSystemWide"] = [d](Peer&, const Json&) { return Json{{"element", toJson(d->axSystemWide())}}; };
     h["axCopyAttribute"] = [d](Peer&, const Json& r) {
@@ -48,10 +48,8 @@ void DeskService::addAccessibilityHandlers() {
         Session& s = requireSession(p);
         const std::uint64_t id = uintAt(r, "observer");
         std::weak_ptr<Session> weak = p.session;
-        auto result = d->axCreateObserver(static_cast<Pid>(intAt(r, "pid")), [weak,
-                                                                              id](const ax::ElementRef&
-                                                                                      element,
-                                                                                  const std::string& name) {
+        auto result = d->axCreateObserver(integerAt<Pid>(r, "pid"), [weak, id](const ax::ElementRef& element,
+                                                                               const std::string& name) {
             if (auto session = weak.lock()) {
                 session->push(Json{{"push", "ax"}, {"id", id}, {"element", toJson(element)}, {"name", name}});
             }

@@ -9,7 +9,7 @@ namespace corvane::desk {
 namespace {
 
 cg::WindowNumber windowAt(const Json& r) {
-    return static_cast<cg::WindowNumber>(uintAt(r, "window"));
+    return integerAt<cg::WindowNumber>(r, "window");
 }
 
 std::optional<Json> privateKind(const cg::PrivateFunction& f) {
@@ -35,8 +35,8 @@ void DeskService::addWindowServerHandlers() {
     auto& d = desk_;
     auto& h = handlers_;
     h["cgWindowList"] = [d](Peer&, const Json& r) {
-        auto list = d->cgWindowList(static_cast<cg::ListOptions>(uintAt(r, "options")),
-                                    static_cast<cg::WindowNumber>(uintAt(r, "relativeTo")));
+        auto list = d->cgWindowList(integerAt<cg::ListOptions>(r, "options"),
+                                    integerAt<cg::WindowNumber>(r, "relativeTo"));
         return Json{{"list", list ? toJson(platform::cf::Value(*list)) : Json(nullptr)}};
     };
     h["cgDescribeWindows"] = [d](Peer&, const Json& r) {
@@ -46,10 +46,7 @@ void DeskService::addWindowServerHandlers() {
             throw WireError("\"numbers\" must be an array");
         }
         for (const auto& n : given) {
-            if (!n.is_number_unsigned()) {
-                throw WireError("window numbers are whole numbers");
-            }
-            numbers.push_back(n.get<cg::WindowNumber>());
+            numbers.push_back(corvane::json::decodeAs<cg::WindowNumber>(n));
         }
         auto list = d->cgDescribeWindows(numbers);
         return Json{{"list", list ? toJson(platform::cf::Value(*list)) : Json(nullptr)}};
@@ -57,10 +54,10 @@ void DeskService::addWindowServerHandlers() {
     h["cgActiveDisplays"] = [d](Peer&, const Json&) { return Json{{"displays", d->cgActiveDisplays()}}; };
     h["cgMainDisplay"] = [d](Peer&, const Json&) { return Json{{"display", d->cgMainDisplay()}}; };
     h["cgDisplayBounds"] = [d](Peer&, const Json& r) {
-        return Json{{"bounds", toJson(d->cgDisplayBounds(static_cast<cg::DisplayId>(uintAt(r, "display"))))}};
+        return Json{{"bounds", toJson(d->cgDisplayBounds(integerAt<cg::DisplayId>(r, "display")))}};
     };
     h["cgDisplayUUID"] = [d](Peer&, const Json& r) {
-        auto uuid = d->cgDisplayUUID(static_cast<cg::DisplayId>(uintAt(r, "display")));
+        auto uuid = d->cgDisplayUUID(integerAt<cg::DisplayId>(r, "display"));
         return Json{{"uuid", uuid ? Json(*uuid) : Json(nullptr)}};
     };
     h["cgDisplayAtPoint"] = [d](Peer&, const Json& r) {
@@ -79,14 +76,14 @@ void DeskService::addWindowServerHandlers() {
         if (auto* main = std::get_if<cg::MainConnectionIDFunction>(&*f)) {
             return Json{{"result", (*main)()}};
         }
-        const auto connection = static_cast<cg::ConnectionId>(intAt(r, "connection"));
+        const auto connection = integerAt<cg::ConnectionId>(r, "connection");
         if (auto* spaces = std::get_if<cg::CopyManagedDisplaySpacesFunction>(&*f)) {
             return Json{{"result", optionalValue((*spaces)(connection))}};
         }
         if (auto* forWindows = std::get_if<cg::CopySpacesForWindowsFunction>(&*f)) {
-            return Json{{"result", optionalValue((*forWindows)(
-                                       connection, static_cast<std::int32_t>(intAt(r, "selector")),
-                                       valueFromJson(member(r, "windows"))))}};
+            return Json{
+                {"result", optionalValue((*forWindows)(connection, integerAt<std::int32_t>(r, "selector"),
+                                                       valueFromJson(member(r, "windows"))))}};
         }
         auto& move = std::get<cg::MoveWindowFunction>(*f);
         const cg::WindowNumber window = windowAt(r);
@@ -99,7 +96,7 @@ void DeskService::addWindowServerHandlers() {
     // The client's own windows.
     h["cgCreateWindow"] = [this, d](Peer& p, const Json& r) {
         Session& s = requireSession(p);
-        const cg::WindowNumber n = d->createWindowFor(s.pid, static_cast<cg::WindowLevel>(intAt(r, "level")),
+        const cg::WindowNumber n = d->createWindowFor(s.pid, integerAt<cg::WindowLevel>(r, "level"),
                                                       rectFromJson(member(r, "frame")));
         std::lock_guard held(s.lock);
         s.windows.insert(n);
@@ -125,12 +122,12 @@ void DeskService::addWindowServerHandlers() {
     };
     h["cgOrderWindow"] = own([d](cg::WindowNumber n, const Json& r) {
         d->cgOrderWindow(n, boolAt(r, "above") ? cg::WindowOrder::above : cg::WindowOrder::below,
-                         static_cast<cg::WindowNumber>(uintAt(r, "relativeTo")));
+                         integerAt<cg::WindowNumber>(r, "relativeTo"));
     });
     h["cgOrderFrontRegardless"] = own([d](cg::WindowNumber n, const Json&) { d->cgOrderFrontRegardless(n); });
     h["cgOrderOut"] = own([d](cg::WindowNumber n, const Json&) { d->cgOrderOut(n); });
     h["cgSetWindowLevel"] = own([d](cg::WindowNumber n, const Json& r) {
-        d->cgSetWindowLevel(n, static_cast<cg::WindowLevel>(intAt(r, "level")));
+        d->cgSetWindowLevel(n, integerAt<cg::WindowLevel>(r, "level"));
     });
     h["cgSetWindowAlpha"] =
         own([d](cg::WindowNumber n, const Json& r) { d->cgSetWindowAlpha(n, numberAt(r, "alpha")); });

@@ -24,13 +24,11 @@ void DeskService::addWorkspaceHandlers() {
         return Json{{"application", toJson(*app)}};
     };
     h["wsActivate"] = [d](Peer&, const Json& r) {
-        return Json{{"done", d->wsActivate(static_cast<Pid>(intAt(r, "pid")))}};
+        return Json{{"done", d->wsActivate(integerAt<Pid>(r, "pid"))}};
     };
-    h["wsHide"] = [d](Peer&, const Json& r) {
-        return Json{{"done", d->wsHide(static_cast<Pid>(intAt(r, "pid")))}};
-    };
+    h["wsHide"] = [d](Peer&, const Json& r) { return Json{{"done", d->wsHide(integerAt<Pid>(r, "pid"))}}; };
     h["wsUnhide"] = [d](Peer&, const Json& r) {
-        return Json{{"done", d->wsUnhide(static_cast<Pid>(intAt(r, "pid")))}};
+        return Json{{"done", d->wsUnhide(integerAt<Pid>(r, "pid"))}};
     };
     auto launchAnswer = [](const std::function<void(ws::LaunchCompletion)>& start) {
         // The desktop completes on a queue of its own; the answer waits for it.

@@ -1,7 +1,7 @@
 #include "desk/Scene.h"
 
+#include <array>
 #include <fstream>
-#include <sstream>
 
 namespace corvane::desk {
 
@@ -15,10 +15,19 @@ Json readSceneFile(const std::string& path) {
     if (!in) {
         throw SceneError("cannot read the scene file " + path);
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    Json scene = Json::parse(text.str(), nullptr, false);
-    if (scene.is_discarded() || !scene.is_object()) {
+    // Read no more than the limit allows, whatever the file's size.
+    std::string text;
+    std::array<char, 65536> chunk{};
+    while (text.size() <= maxSceneBytes && (in.read(chunk.data(), chunk.size()) || in.gcount() > 0)) {
+        text.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+    }
+    Json scene;
+    try {
+        scene = corvane::json::parseWithin(text, maxSceneBytes);
+    } catch (const WireError& e) {
+        throw SceneError("the scene file " + path + " is not JSON: " + e.what());
+    }
+    if (!scene.is_object()) {
         throw SceneError("the scene file " + path + " is not a JSON object");
     }
     return scene;
@@ -42,7 +51,7 @@ std::optional<T> optionalAt(const Json& j, std::string_view key, T (*read)(const
 
 sim::AppSpec appSpecFromJson(const Json& j) {
     sim::AppSpec spec;
-    spec.pid = static_cast<platform::Pid>(intAt(j, "pid"));
+    spec.pid = integerAt<platform::Pid>(j, "pid");
     if (spec.pid <= 0) {
         throw WireError("an application's pid must be greater than 0");
     }
@@ -60,14 +69,14 @@ sim::AppSpec appSpecFromJson(const Json& j) {
 sim::WindowSpec windowSpecFromJson(const Json& j) {
     sim::WindowSpec spec;
     if (j.contains("number")) {
-        spec.number = static_cast<platform::cg::WindowNumber>(uintAt(j, "number"));
+        spec.number = integerAt<platform::cg::WindowNumber>(j, "number");
     }
     if (j.contains("frame")) {
         spec.frame = rectFromJson(j.at("frame"));
     }
     spec.title = corvane::json::optional<std::string>(j, "title").value_or("");
     spec.subrole = corvane::json::optional<std::string>(j, "subrole").value_or(spec.subrole);
-    spec.layer = static_cast<int>(optionalAt(j, "layer", intAt).value_or(0));
+    spec.layer = corvane::json::optional<int>(j, "layer").value_or(0);
     spec.alpha = optionalAt(j, "alpha", numberAt).value_or(1.0);
     if (j.contains("minSize")) {
         spec.minSize = sizeFromJson(j.at("minSize"));
@@ -87,9 +96,24 @@ sim::WindowSpec windowSpecFromJson(const Json& j) {
     return spec;
 }
 
+void addApplication(sim::Desktop& desk, const sim::AppSpec& spec) {
+    if (auto running = desk.app(spec.pid); running && !running->terminated) {
+        throw WireError("pid " + std::to_string(spec.pid) + " is taken by the running application \"" +
+                        running->localizedName + "\"");
+    }
+    desk.addApp(spec);
+}
+
+platform::cg::WindowNumber addWindow(sim::Desktop& desk, platform::Pid owner, const sim::WindowSpec& spec) {
+    if (spec.number && desk.hasWindow(*spec.number)) {
+        throw WireError("window number " + std::to_string(*spec.number) + " is taken");
+    }
+    return desk.addWindow(owner, spec);
+}
+
 namespace {
 
-const Json& arrayAt(const Json& scene, std::string_view key) {
+const Json& arrayAt(const Json& scene, std::string_view key, std::size_t most) {
     static const Json empty = Json::array();
     if (!scene.contains(key)) {
         return empty;
@@ -97,6 +121,9 @@ const Json& arrayAt(const Json& scene, std::string_view key) {
     const Json& a = scene.at(std::string(key));
     if (!a.is_array()) {
         throw SceneError("\"" + std::string(key) + "\" must be an array");
+    }
+    if (a.size() > most) {
+        throw SceneError("\"" + std::string(key) + "\" has more than " + std::to_string(most) + " entries");
     }
     return a;
 }
@@ -120,7 +147,7 @@ void loadScene(sim::Desktop& desk, const Json& scene) {
     }
     // Spaces are numbered from 1 across the displays in order; these are the desk's Space ids.
     std::vector<sim::SpaceId> spaces;
-    const Json& displays = arrayAt(scene, "displays");
+    const Json& displays = arrayAt(scene, "displays", maxDisplays);
     for (std::size_t i = 0; i < displays.size(); ++i) {
         entry("displays[" + std::to_string(i) + "]", [&] {
             const Json& d = displays[i];
@@ -132,10 +159,15 @@ void loadScene(sim::Desktop& desk, const Json& scene) {
             spec.scale = optionalAt(d, "scale", numberAt).value_or(spec.scale);
             spec.name = corvane::json::optional<std::string>(d, "name").value_or(spec.name);
             spec.uuid = corvane::json::optional<std::string>(d, "uuid");
-            spec.spaces = static_cast<int>(optionalAt(d, "spaces", intAt).value_or(1));
-            if (spec.spaces < 1) {
+            const auto count = optionalAt(d, "spaces", intAt).value_or(1);
+            if (count < 1) {
                 throw SceneError("displays[" + std::to_string(i) + "]: a display has at least one Space");
             }
+            if (count > static_cast<std::int64_t>(maxSpacesPerDisplay)) {
+                throw SceneError("displays[" + std::to_string(i) + "]: a display has at most " +
+                                 std::to_string(maxSpacesPerDisplay) + " Spaces");
+            }
+            spec.spaces = static_cast<int>(count);
             const auto id = desk.addDisplay(spec);
             const auto made = desk.spaces(id);
             spaces.insert(spaces.end(), made.begin(), made.end());
@@ -148,21 +180,21 @@ void loadScene(sim::Desktop& desk, const Json& scene) {
             }
         });
     }
-    const Json& apps = arrayAt(scene, "applications");
+    const Json& apps = arrayAt(scene, "applications", maxApplications);
     for (std::size_t i = 0; i < apps.size(); ++i) {
         entry("applications[" + std::to_string(i) + "]", [&] {
-            desk.addApp(appSpecFromJson(apps[i]));
+            addApplication(desk, appSpecFromJson(apps[i]));
             if (optionalAt(apps[i], "hidden", boolAt).value_or(false)) {
-                desk.hide(static_cast<platform::Pid>(intAt(apps[i], "pid")));
+                desk.hide(integerAt<platform::Pid>(apps[i], "pid"));
             }
         });
     }
     // Windows are listed front to back: the last one is added first.
-    const Json& windows = arrayAt(scene, "windows");
+    const Json& windows = arrayAt(scene, "windows", maxWindows);
     for (std::size_t k = windows.size(); k-- > 0;) {
         entry("windows[" + std::to_string(k) + "]", [&] {
             const Json& w = windows[k];
-            const auto owner = static_cast<platform::Pid>(intAt(w, "owner"));
+            const auto owner = integerAt<platform::Pid>(w, "owner");
             if (!desk.app(owner)) {
                 throw SceneError("windows[" + std::to_string(k) + "]: no application with pid " +
                                  std::to_string(owner));
@@ -175,11 +207,11 @@ void loadScene(sim::Desktop& desk, const Json& scene) {
                 }
                 spec.space = spaces[*spec.space - 1];
             }
-            desk.addWindow(owner, spec);
+            addWindow(desk, owner, spec);
         });
     }
     if (scene.contains("frontmost")) {
-        entry("frontmost", [&] { desk.activate(static_cast<platform::Pid>(intAt(scene, "frontmost"))); });
+        entry("frontmost", [&] { desk.activate(integerAt<platform::Pid>(scene, "frontmost")); });
     }
     if (scene.contains("trusted")) {
         entry("trusted", [&] { desk.setTrusted(boolAt(scene, "trusted")); });

@@ -18,10 +18,6 @@ int main(int argc, char** argv) {
         return corvane::desk::runServe(args, std::cerr);
     }
     if (command == "ctl") {
-        if (args.size() == 1 && (args[0] == "help" || args[0] == "--help")) {
-            std::cout << corvane::desk::ctlUsageText();
-            return 0;
-        }
         return corvane::desk::runCtl(args, std::cout, std::cerr);
     }
     if (command == "help" || command == "--help") {

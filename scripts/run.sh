@@ -1,18 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release preset and runs what exists so far on the simulated desktop.
+# Installs what is missing, builds the desk program (release) and shows the simulated desktop: a desk with the
+# default scene, its window list and a snapshot. The Corvane application itself is not built yet.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake --preset release
-cmake --build --preset release -j "$(nproc)"
+cmake --build --preset release -j "$(nproc)" --target corvane-desk
 bin=build/release
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
-# The application itself (engine, input, tab strips, shell) is not built yet. What runs today is the
-# simulated desktop as a process of its own, which Corvane and its watchdog share.
 desk=$bin/desk/corvane-desk
 socket=$(mktemp -u /tmp/corvane-desk-run-XXXXXX.sock)
-"$desk" serve --socket "$socket" &
+"$desk" serve --socket "$socket" 2>/dev/null &
 desk_pid=$!
 trap 'kill "$desk_pid" 2>/dev/null || true; wait "$desk_pid" 2>/dev/null || true' EXIT
 for _ in $(seq 100); do
@@ -21,16 +20,15 @@ for _ in $(seq 100); do
 done
 
 echo
-echo "The simulated desktop (default scene), as corvane-desk ctl list shows it:"
+echo "The simulated desktop with the default scene: its windows, front to back (corvane-desk ctl list windows):"
 "$desk" ctl --socket "$socket" list windows
 snapshot=$bin/desk-snapshot.png
 "$desk" ctl --socket "$socket" snapshot "$snapshot"
 echo
 echo "A picture of it: $snapshot"
 echo
-echo "Corvane itself is not built yet. What can be run so far:"
-echo "  $desk serve                      one simulated desktop for several processes (see README)"
-echo "  $desk ctl help                   drive and inspect a running desk"
-echo "  CORVANE_DESK=SOCKET $bin/CorvaneGuardian/CorvaneGuardian PID"
-echo "                                   the watchdog: puts grouped windows back once PID has ended"
-echo "  bash scripts/test.sh             the tests"
+echo "That desk has stopped with this script. To keep one running and drive it yourself:"
+echo "  $desk serve &      # one desk on the default socket (desk/README.md says where)"
+echo "  $desk ctl help      # the commands that drive and inspect it"
+echo "  kill %1      # stops it and removes its socket"
+echo "The watchdog and the tests: cmake --build --preset release --target CorvaneGuardian; bash scripts/test.sh"

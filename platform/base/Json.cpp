@@ -122,20 +122,80 @@ const Json& member(const Json& object, std::string_view key) {
     return *it;
 }
 
+namespace {
+
+// The library's own tree builder, refusing a value nested deeper than maxDepth before it goes deeper.
+class LimitedTree {
+public:
+    explicit LimitedTree(Json& root) : tree_(root) {}
+
+    bool null() { return tree_.null(); }
+    bool boolean(bool v) { return tree_.boolean(v); }
+    bool number_integer(Json::number_integer_t v) { return tree_.number_integer(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return tree_.number_unsigned(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t& text) {
+        return tree_.number_float(v, text);
+    }
+    bool string(Json::string_t& v) { return tree_.string(v); }
+    bool binary(Json::binary_t& v) { return tree_.binary(v); }
+    bool start_object(std::size_t n) { return deeper() && tree_.start_object(n); }
+    bool key(Json::string_t& v) { return tree_.key(v); }
+    bool end_object() {
+        --depth_;
+        return tree_.end_object();
+    }
+    bool start_array(std::size_t n) { return deeper() && tree_.start_array(n); }
+    bool end_array() {
+        --depth_;
+        return tree_.end_array();
+    }
+    template <class Exception>
+    bool parse_error(std::size_t at, const std::string& token, const Exception& e) {
+        return tree_.parse_error(at, token, e);
+    }
+
+private:
+    bool deeper() {
+        if (++depth_ > maxDepth) {
+            throw DecodeError("nested deeper than " + std::to_string(maxDepth) + " levels");
+        }
+        return true;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<Json> tree_;
+    std::size_t depth_ = 0;
+};
+
+} // namespace
+
 Json parse(std::string_view text) {
     // Growing an object copies the members before it, recursively, so a value nested thousands of levels deep
-    // would exhaust the stack. Nothing Corvane reads nests more than a few levels: whatever lies at maxDepth
+    // would exhaust the stack. Nothing Corvane reads nests more than a few levels: whatever lies at keptDepth
     // or deeper is left out, as no decoder would take it anyway. Keys go with their values, so that no member
     // is left holding a discarded value.
     const auto leaveOutTooDeep = [](int depth, Json::parse_event_t event, Json&) {
         return event == Json::parse_event_t::object_end || event == Json::parse_event_t::array_end ||
-               depth < maxDepth;
+               depth < keptDepth;
     };
     try {
         return Json::parse(text.begin(), text.end(), leaveOutTooDeep);
     } catch (const nlohmann::json::exception& e) {
         throw DecodeError(e.what());
     }
+}
+
+Json parseWithin(std::string_view text, std::size_t maxBytes) {
+    if (text.size() > maxBytes) {
+        throw DecodeError("longer than " + std::to_string(maxBytes) + " bytes");
+    }
+    Json out;
+    LimitedTree tree(out);
+    try {
+        Json::sax_parse(text.begin(), text.end(), &tree);
+    } catch (const nlohmann::json::exception& e) {
+        throw DecodeError(e.what());
+    }
+    return out;
 }
 
 } // namespace corvane::json

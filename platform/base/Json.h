@@ -109,9 +109,18 @@ template <class T> void putOptional(Json& object, std::string_view key, const st
     }
 }
 
-// Parses text; malformed text throws DecodeError. Values nested maxDepth levels deep or deeper are left out:
-// the arrays and objects at the last level kept are empty.
-inline constexpr int maxDepth = 100;
+// parse leaves out values nested keptDepth levels deep or deeper (the arrays and objects at the last level
+// kept are empty), so that a stored file keeps what it can.
+inline constexpr int keptDepth = 100;
+// Outside input is read with limits, so that a hostile text cannot exhaust the stack or the memory of its
+// reader: a value nests at most `maxDepth` arrays and objects, and a text longer than `maxBytes` is refused
+// before it is read.
+inline constexpr std::size_t maxDepth = 64;
+inline constexpr std::size_t defaultMaxBytes = std::size_t{64} << 20;
+
+// Parses text; malformed text throws DecodeError.
 Json parse(std::string_view text);
+// Parses text within the limits; malformed text, or text beyond a limit, throws DecodeError.
+Json parseWithin(std::string_view text, std::size_t maxBytes = defaultMaxBytes);
 
 } // namespace corvane::json

@@ -50,12 +50,12 @@ std::shared_ptr<DeskClient> DeskClient::open(const std::string& path, ClientIden
         client->events_->readLine(line, maxAnswerBytes) != LineSocket::Read::line) {
         throw SocketError("the desk at " + path + " closed the connection");
     }
-    Json answer = Json::parse(line, nullptr, false);
-    if (answer.is_discarded() || !answer.value("ok", false)) {
+    const auto answer = objectFromLine(line);
+    if (!answer || !answer->value("ok", false)) {
         throw SocketError("the desk at " + path + " refused this client: " +
-                          (answer.is_object() ? answer.value("error", std::string("no reason")) : line));
+                          (answer ? answer->value("error", std::string("no reason")) : line.substr(0, 200)));
     }
-    client->session_ = uintAt(answer, "session");
+    client->session_ = uintAt(*answer, "session");
     std::weak_ptr<DeskClient> weak = client;
     client->reader_ = dispatch::Thread::start("corvane.desk.events", dispatch::QoS::userInteractive, [weak] {
         if (auto c = weak.lock()) {
@@ -144,15 +144,15 @@ Json DeskClient::call(std::string_view op, Json args) {
         lost("no answer to " + std::string(op));
     }
     giveBack(std::move(socket));
-    Json answer = Json::parse(line, nullptr, false);
-    if (answer.is_discarded() || !answer.is_object()) {
-        throw WireError("the desk answered " + std::string(op) + " with something that is not JSON");
+    auto answer = objectFromLine(line);
+    if (!answer) {
+        throw WireError("the desk answered " + std::string(op) + " with something that is not a JSON object");
     }
-    if (!answer.value("ok", false)) {
+    if (!answer->value("ok", false)) {
         throw WireError("the desk refused " + std::string(op) + ": " +
-                        answer.value("error", std::string("?")));
+                        answer->value("error", std::string("?")));
     }
-    return answer;
+    return std::move(*answer);
 }
 
 void DeskClient::readPushes() {
@@ -165,12 +165,12 @@ void DeskClient::readPushes() {
         if (read == LineSocket::Read::tooLong) {
             continue;
         }
-        Json push = Json::parse(line, nullptr, false);
-        if (push.is_discarded()) {
+        const auto push = objectFromLine(line);
+        if (!push) {
             continue;
         }
         try {
-            onPush(push);
+            onPush(*push);
         } catch (const std::exception& e) {
             platform::system::log(std::string("Corvane: a malformed message from the desk: ") + e.what());
         }
@@ -218,7 +218,7 @@ void DeskClient::onPush(const Json& push) {
         const std::uint64_t seq = uintAt(push, "seq");
         const cg::Event event = eventFromJson(member(push, "event"));
         if (tap) {
-            RemoteTap::deliver(tap, seq, static_cast<cg::EventType>(uintAt(push, "type")), event);
+            RemoteTap::deliver(tap, seq, integerAt<cg::EventType>(push, "type"), event);
         } else {
             answerTap(seq, false, event);
         }

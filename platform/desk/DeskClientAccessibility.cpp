@@ -28,12 +28,12 @@ ax::Error DeskClient::axPerformAction(const ax::ElementRef& element, std::string
 
 std::pair<ax::Error, std::uint32_t> DeskClient::axWindowNumber(const ax::ElementRef& element) {
     Json answer = call("axWindowNumber", {{"element", toJson(element)}});
-    return {errorOf(answer), static_cast<std::uint32_t>(uintAt(answer, "number"))};
+    return {errorOf(answer), integerAt<std::uint32_t>(answer, "number")};
 }
 
 std::pair<ax::Error, Pid> DeskClient::axPid(const ax::ElementRef& element) {
     Json answer = call("axPid", {{"element", toJson(element)}});
-    return {errorOf(answer), static_cast<Pid>(intAt(answer, "pid"))};
+    return {errorOf(answer), integerAt<Pid>(answer, "pid")};
 }
 
 ax::Error DeskClient::axSetMessagingTimeout(const ax::ElementRef& element, float seconds) {

@@ -25,8 +25,8 @@ bool DeskClient::wsReduceMotion() {
 
 workspace::OSVersion DeskClient::wsOSVersion() {
     const Json answer = call("wsOSVersion");
-    return {static_cast<int>(intAt(answer, "major")), static_cast<int>(intAt(answer, "minor")),
-            static_cast<int>(intAt(answer, "patch"))};
+    return {integerAt<int>(answer, "major"), integerAt<int>(answer, "minor"),
+            integerAt<int>(answer, "patch")};
 }
 
 } // namespace platform::desk

@@ -19,7 +19,7 @@ std::vector<cg::DisplayId> DeskClient::cgActiveDisplays() {
     const Json ids = taken(call("cgActiveDisplays"), "displays");
     std::vector<cg::DisplayId> out;
     for (const auto& id : ids) {
-        out.push_back(id.get<cg::DisplayId>());
+        out.push_back(corvane::json::decodeAs<cg::DisplayId>(id));
     }
     return out;
 }
@@ -41,7 +41,7 @@ std::optional<std::string> DeskClient::cgDisplayUUID(cg::DisplayId display) {
 std::optional<cg::DisplayId> DeskClient::cgDisplayAtPoint(Point point) {
     const Json answer = call("cgDisplayAtPoint", {{"point", toJson(point)}});
     const Json& display = member(answer, "display");
-    return display.is_number() ? std::optional(display.get<cg::DisplayId>()) : std::nullopt;
+    return display.is_null() ? std::nullopt : std::optional(corvane::json::decodeAs<cg::DisplayId>(display));
 }
 
 std::optional<cg::PrivateFunction> DeskClient::cgLookupPrivateFunction(std::string_view name) {

@@ -1,5 +1,7 @@
 #include "platform/desk/Socket.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -46,6 +48,66 @@ std::optional<uid_t> peerUid(int fd) {
 LineSocket::~LineSocket() {
     if (fd_ >= 0) {
         ::close(fd_);
+    }
+    if (wake_ >= 0) {
+        ::close(wake_);
+    }
+}
+
+void LineSocket::queueWrites(std::size_t cap) {
+    std::lock_guard held(writeLock_);
+    if (wake_ < 0) {
+        wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    }
+    queueCap_ = cap;
+}
+
+void LineSocket::sendQueued() {
+    while (queuedSent_ < queued_.size()) {
+        const ssize_t n = ::send(fd_, queued_.data() + queuedSent_, queued_.size() - queuedSent_,
+                                 MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break; // full, or gone: the reader finds out
+        }
+        queuedSent_ += static_cast<std::size_t>(n);
+    }
+    if (queuedSent_ == queued_.size()) {
+        queued_.clear();
+        queuedSent_ = 0;
+    } else if (queuedSent_ > queued_.size() / 2) {
+        queued_.erase(0, queuedSent_);
+        queuedSent_ = 0;
+    }
+}
+
+bool LineSocket::awaitInput() {
+    for (;;) {
+        bool waiting = false;
+        {
+            std::lock_guard held(writeLock_);
+            if (fellBehind_) {
+                return false;
+            }
+            sendQueued();
+            waiting = !queued_.empty();
+        }
+        pollfd fds[2] = {{fd_, static_cast<short>(POLLIN | (waiting ? POLLOUT : 0)), 0}, {wake_, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return true; // the read that follows reports the failure
+        }
+        if (fds[1].revents & POLLIN) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const auto got = ::read(wake_, &count, sizeof count);
+        }
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            return true;
+        }
     }
 }
 
@@ -94,6 +156,9 @@ LineSocket::Read LineSocket::readLine(std::string& line, std::size_t cap) {
             buffer_.erase(0, start_);
             start_ = 0;
         }
+        if (wake_ >= 0 && !awaitInput()) {
+            return Read::fellBehind;
+        }
         char chunk[65536];
         const ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);
         if (got < 0 && errno == EINTR) {
@@ -108,6 +173,26 @@ LineSocket::Read LineSocket::readLine(std::string& line, std::size_t cap) {
 
 bool LineSocket::writeLine(const std::string& text) {
     std::lock_guard held(writeLock_);
+    if (wake_ >= 0) {
+        if (fellBehind_) {
+            return false;
+        }
+        const bool wasEmpty = queued_.empty();
+        queued_.append(text);
+        queued_.push_back('\n');
+        sendQueued();
+        const std::uint64_t one = 1;
+        if (queued_.size() - queuedSent_ > queueCap_) {
+            fellBehind_ = true;
+            std::string().swap(queued_);
+            queuedSent_ = 0;
+        } else if (!wasEmpty || queued_.empty()) {
+            return true; // the reader already sends for it, or nothing waits
+        }
+        // Tell the reader: there is something to send, or the other end fell behind.
+        [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
+        return !fellBehind_;
+    }
     std::string out = text;
     out.push_back('\n');
     std::size_t sent = 0;

@@ -18,6 +18,9 @@ inline constexpr const char* socketEnvironmentVariable = "CORVANE_DESK";
 inline constexpr std::size_t maxRequestBytes = std::size_t{1} << 20;
 // Longest answer line a client reads (a window list of thousands of windows fits easily).
 inline constexpr std::size_t maxAnswerBytes = std::size_t{256} << 20;
+// Most bytes the desk keeps waiting for one client that does not read them; a client further behind is
+// disconnected.
+inline constexpr std::size_t maxQueuedBytes = std::size_t{8} << 20;
 
 // A socket call failed; the text names the call and the path.
 struct SocketError : std::runtime_error {
@@ -46,21 +49,38 @@ public:
     // Connects to the socket at `path`; SocketError when nothing listens there.
     static std::unique_ptr<LineSocket> connect(const std::string& path);
 
-    enum class Read { line, closed, tooLong };
+    // Writers that must never wait for the other end (the desk, whose pushes come from its main queue):
+    // from now on writeLine sends what the socket takes at once and queues the rest, which readLine sends
+    // while it waits. Once more than `cap` bytes wait, the other end has fallen behind: writes fail, the
+    // queue is dropped, and readLine answers fellBehind.
+    void queueWrites(std::size_t cap);
+
+    enum class Read { line, closed, tooLong, fellBehind };
     // The next line without its newline. A line longer than `cap` is skipped up to its newline and reported
     // as tooLong, so the next read starts at the following line.
     Read readLine(std::string& line, std::size_t cap);
-    // Writes the text and a newline; false when the other end has gone.
+    // Writes the text and a newline; false when the other end has gone (or fell behind).
     bool writeLine(const std::string& text);
     // Wakes a reader blocked in readLine (it then sees `closed`); the socket stays open until destroyed.
     void shutdown();
     int fd() const { return fd_; }
 
 private:
+    // Sends queued bytes as far as the socket takes them without waiting. With writeLock_ held.
+    void sendQueued();
+    // Waits until there is input, sending queued bytes meanwhile; false once the other end fell behind.
+    bool awaitInput();
+
     int fd_;
     std::mutex writeLock_;
     std::string buffer_;
     std::size_t start_ = 0;
+
+    int wake_ = -1; // an eventfd: more was queued, or the other end fell behind
+    std::size_t queueCap_ = 0;
+    std::string queued_;
+    std::size_t queuedSent_ = 0;
+    bool fellBehind_ = false;
 };
 
 } // namespace platform::desk

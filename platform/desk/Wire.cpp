@@ -1,5 +1,7 @@
 #include "platform/desk/Wire.h"
 
+#include "platform/desk/Socket.h"
+
 #include <openssl/evp.h>
 
 #include <array>
@@ -137,6 +139,17 @@ cf::Value valueFromJson(const Json& j) {
     }
 }
 
+std::optional<Json> objectFromLine(std::string_view line) {
+    try {
+        Json j = corvane::json::parseWithin(line, maxAnswerBytes);
+        if (j.is_object()) {
+            return j;
+        }
+    } catch (const WireError&) {
+    }
+    return std::nullopt;
+}
+
 Json toJson(const ax::ElementRef& element) {
     return Json::array({static_cast<int>(element.kind), element.pid, element.token});
 }
@@ -146,11 +159,12 @@ ax::ElementRef elementFromJson(const Json& j) {
         !j[2].is_number_integer()) {
         throw WireError("an element is [kind, pid, token]");
     }
-    const int kind = j[0].get<int>();
+    const auto kind = corvane::json::decodeAs<int>(j[0]);
     if (kind < 0 || kind > static_cast<int>(ax::ElementKind::other)) {
         throw WireError("unknown element kind");
     }
-    return {static_cast<ax::ElementKind>(kind), j[1].get<Pid>(), j[2].get<std::uint64_t>()};
+    return {static_cast<ax::ElementKind>(kind), corvane::json::decodeAs<Pid>(j[1]),
+            corvane::json::decodeAs<std::uint64_t>(j[2])};
 }
 
 Json toJson(const Rect& rect) {
@@ -224,7 +238,7 @@ cg::EventField fieldNumber(const std::string& key) {
 
 cg::Event eventFromJson(const Json& j) {
     cg::Event e;
-    e.type = static_cast<cg::EventType>(uintAt(j, "type"));
+    e.type = integerAt<cg::EventType>(j, "type");
     e.location = pointFromJson(member(j, "location"));
     e.flags = uintAt(j, "flags");
     e.timestamp = uintAt(j, "timestamp");
@@ -246,10 +260,10 @@ cg::Event eventFromJson(const Json& j) {
     }
     if (auto it = j.find("trailingData"); it != j.end() && it->is_array()) {
         for (const auto& b : *it) {
-            if (!b.is_number_unsigned() || b.get<unsigned>() > 255) {
+            if (!b.is_number_unsigned() || b.get<std::uint64_t>() > 255) {
                 throw WireError("trailing data are bytes");
             }
-            e.trailingData.push_back(static_cast<std::uint8_t>(b.get<unsigned>()));
+            e.trailingData.push_back(static_cast<std::uint8_t>(b.get<std::uint64_t>()));
         }
     }
     return e;
@@ -280,7 +294,7 @@ Json toJson(const workspace::RunningApplication& app) {
 
 workspace::RunningApplication applicationFromJson(const Json& j) {
     workspace::RunningApplication a;
-    a.pid = static_cast<Pid>(intAt(j, "pid"));
+    a.pid = integerAt<Pid>(j, "pid");
     a.bundleID = corvane::json::optional<std::string>(j, "bundleID");
     a.localizedName = stringAt(j, "name");
     a.bundlePath = corvane::json::optional<std::string>(j, "bundlePath");
@@ -302,7 +316,7 @@ Json toJson(const workspace::Screen& screen) {
 
 workspace::Screen screenFromJson(const Json& j) {
     return {rectFromJson(member(j, "frame")), rectFromJson(member(j, "visibleFrame")),
-            static_cast<std::uint32_t>(uintAt(j, "number")), stringAt(j, "name"), numberAt(j, "scale")};
+            integerAt<std::uint32_t>(j, "number"), stringAt(j, "name"), numberAt(j, "scale")};
 }
 
 workspace::Notification notificationFromString(std::string_view text) {

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@ using WireError = corvane::json::DecodeError;
 
 Json toJson(const cf::Value& value);
 cf::Value valueFromJson(const Json& j);
+
+// A line received from the other end as a JSON object, read within the limits of platform/base/Json.h;
+// nullopt for anything else.
+std::optional<Json> objectFromLine(std::string_view line);
 
 Json toJson(const ax::ElementRef& element);
 ax::ElementRef elementFromJson(const Json& j);
@@ -67,6 +72,10 @@ inline std::int64_t intAt(const Json& j, std::string_view key) {
 }
 inline std::uint64_t uintAt(const Json& j, std::string_view key) {
     return corvane::json::required<std::uint64_t>(j, key);
+}
+// A member of an integer type, refused when out of the type's range.
+template <class T> T integerAt(const Json& j, std::string_view key) {
+    return corvane::json::required<T>(j, key);
 }
 inline double numberAt(const Json& j, std::string_view key) {
     return corvane::json::required<double>(j, key);

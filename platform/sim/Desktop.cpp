@@ -329,7 +329,11 @@ void onWindow(DesktopState& s, cg::WindowNumber number, const std::function<void
 } // namespace
 
 void Desktop::setFrameByApp(cg::WindowNumber number, Rect frame) {
-    withState([&](DesktopState& s) { onWindow(s, number, [&](SimWindow& w) { s.setFrameNow(w, frame); }); });
+    withState([&](DesktopState& s) {
+        onWindow(s, number, [&](SimWindow& w) {
+            s.setFrameNow(w, Rect{frame.origin, s.constrained(w, frame.size)});
+        });
+    });
 }
 
 void Desktop::setTitle(cg::WindowNumber number, std::string title) {

@@ -232,7 +232,7 @@ ax::Error writeWindow(DesktopState& s, const ElementRef& e, std::string_view nam
     }
     if (name == "AXPosition") {
         auto p = value.asPoint();
-        if (!p) {
+        if (!p || !isFinite(Rect{*p, {}})) {
             return ax::illegalArgument;
         }
         if (w->fullScreen) {
@@ -243,7 +243,7 @@ ax::Error writeWindow(DesktopState& s, const ElementRef& e, std::string_view nam
     }
     if (name == "AXSize") {
         auto size = value.asSize();
-        if (!size) {
+        if (!size || !isFinite(Rect{{}, *size})) {
             return ax::illegalArgument;
         }
         if (!w->resizable || w->fullScreen) {

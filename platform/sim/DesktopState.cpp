@@ -126,22 +126,32 @@ workspace::RunningApplication DesktopState::snapshot(const SimApp& a) const {
     return r;
 }
 
-cf::Dictionary DesktopState::listEntry(const SimWindow& w) const {
+cf::Value DesktopState::listEntry(const SimWindow& w) const {
     auto a = apps.find(w.pid);
-    cf::Dictionary d{
-        {std::string(cg::windowNumberKey), w.number},
-        {std::string(cg::windowOwnerPIDKey), w.pid},
-        {std::string(cg::windowLayerKey), w.layer},
-        {std::string(cg::windowAlphaKey), w.alpha},
-        {std::string(cg::windowBoundsKey), cf::dictionaryFromRect(w.frame)},
-        {std::string(cg::windowOwnerNameKey), a == apps.end() ? std::string() : a->second.spec.name}};
-    if (onScreen(w)) {
+    static const std::string noName;
+    const std::string& ownerName = a == apps.end() ? noName : a->second.spec.name;
+    const bool shown = onScreen(w);
+    const auto& cached = w.listEntry;
+    // An edited entry is built afresh: the editor may answer differently each time.
+    if (!w.editor && cached && cached->frame == w.frame && cached->layer == w.layer &&
+        cached->alpha == w.alpha && cached->onScreen == shown && cached->ownerName == ownerName) {
+        return cached->entry;
+    }
+    cf::Dictionary d{{std::string(cg::windowNumberKey), w.number},
+                     {std::string(cg::windowOwnerPIDKey), w.pid},
+                     {std::string(cg::windowLayerKey), w.layer},
+                     {std::string(cg::windowAlphaKey), w.alpha},
+                     {std::string(cg::windowBoundsKey), cf::dictionaryFromRect(w.frame)},
+                     {std::string(cg::windowOwnerNameKey), ownerName}};
+    if (shown) {
         d.emplace(std::string(cg::windowIsOnscreenKey), true);
     }
     if (w.editor) {
         w.editor(d);
+        return d;
     }
-    return d;
+    w.listEntry = SimWindow::ListEntry{w.frame, w.layer, w.alpha, shown, ownerName, cf::Value(std::move(d))};
+    return w.listEntry->entry;
 }
 
 WindowState DesktopState::state(const SimWindow& w) const {
@@ -292,7 +302,8 @@ Size DesktopState::constrained(const SimWindow& w, Size size) const {
         size.width = std::min(size.width, w.maxSize->width);
         size.height = std::min(size.height, w.maxSize->height);
     }
-    return size;
+    // No window is smaller than nothing, whatever its application asks.
+    return Size{std::max(size.width, 0.0), std::max(size.height, 0.0)};
 }
 
 void DesktopState::showFrame(cg::WindowNumber number, Rect frame) {
@@ -421,15 +432,20 @@ cg::WindowNumber DesktopState::addWindow(Pid pid, const WindowSpec& spec, bool o
     SimWindow w;
     w.number = number;
     w.pid = pid;
-    w.frame = w.axFrame = spec.frame;
     w.title = spec.title;
     w.subrole = spec.subrole;
     w.layer = spec.layer;
-    w.alpha = spec.alpha;
+    w.alpha = clampedAlpha(spec.alpha);
     w.minSize = spec.minSize;
     w.maxSize = spec.maxSize;
     w.resizable = spec.resizable;
     w.sizeStep = spec.sizeStep;
+    // A window may start at any size it could have, but none smaller than nothing: such a size becomes the
+    // smallest the window allows.
+    const Size smallest = spec.minSize.value_or(Size{0, 0});
+    const Size size{spec.frame.size.width < 0 ? smallest.width : spec.frame.size.width,
+                    spec.frame.size.height < 0 ? smallest.height : spec.frame.size.height};
+    w.frame = w.axFrame = Rect{spec.frame.origin, size};
     w.closeButton = spec.closeButton;
     w.fullScreenButton = spec.fullScreenButton;
     w.zoomButton = spec.zoomButton;

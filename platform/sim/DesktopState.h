@@ -7,7 +7,9 @@
 #include "platform/dispatch/RunLoop.h"
 #include "platform/sim/Desktop.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <deque>
 #include <unordered_map>
 
@@ -19,6 +21,17 @@ using corvane::Size;
 
 // Height of a title bar: a mouse down there drags the window.
 inline constexpr double titleBarHeight = 28.0;
+
+// Opacity as the window server keeps it: from 0 (clear) to 1.
+inline double clampedAlpha(double alpha) {
+    return std::clamp(alpha, 0.0, 1.0);
+}
+
+// Whether every coordinate is a finite number: anything else cannot be a window's frame.
+inline bool isFinite(const Rect& r) {
+    return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
+           std::isfinite(r.size.height);
+}
 
 // Whether the point lies in the rectangle (its far edges excluded).
 inline bool rectContains(const Rect& r, Point p) {
@@ -81,6 +94,18 @@ struct SimWindow {
     cf::Value description;
     std::function<void(cf::Dictionary&)> editor;
     std::optional<std::pair<ax::Error, std::uint32_t>> numberOverride;
+
+    // The window's list entry as last built, with what it was built from: after a change on the desktop,
+    // most windows are listed as before.
+    struct ListEntry {
+        Rect frame;
+        int layer = 0;
+        double alpha = 1.0;
+        bool onScreen = false;
+        std::string ownerName;
+        cf::Value entry;
+    };
+    mutable std::optional<ListEntry> listEntry;
 };
 
 struct ObserverRecord {
@@ -189,7 +214,8 @@ struct DesktopState {
     std::optional<cg::WindowNumber> focusedWindow(Pid pid) const;
     std::optional<cg::WindowNumber> windowAt(Point p) const;
     workspace::RunningApplication snapshot(const SimApp& app) const;
-    cf::Dictionary listEntry(const SimWindow& w) const;
+    // The window's entry in the window list: a dictionary, shared with earlier lists while it is unchanged.
+    cf::Value listEntry(const SimWindow& w) const;
     WindowState state(const SimWindow& w) const;
 
     // Elements.

@@ -357,16 +357,16 @@ void Desktop::cgSetWindowLevel(cg::WindowNumber window, cg::WindowLevel level) {
 
 void Desktop::cgSetWindowAlpha(cg::WindowNumber window, double alpha) {
     withState([&](DesktopState& s) {
-        if (SimWindow* w = ownWindow(s, window)) {
-            w->alpha = alpha;
+        if (SimWindow* w = ownWindow(s, window); w && !std::isnan(alpha)) {
+            w->alpha = clampedAlpha(alpha);
         }
     });
 }
 
 void Desktop::cgSetWindowFrame(cg::WindowNumber window, const Rect& frame) {
     withState([&](DesktopState& s) {
-        if (SimWindow* w = ownWindow(s, window)) {
-            w->frame = w->axFrame = frame;
+        if (SimWindow* w = ownWindow(s, window); w && isFinite(frame)) {
+            w->frame = w->axFrame = Rect{frame.origin, s.constrained(*w, frame.size)};
         }
     });
 }

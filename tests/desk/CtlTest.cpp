@@ -2,13 +2,20 @@
 #include "DeskFixture.h"
 
 #include "desk/Ctl.h"
+#include "desk/Scene.h"
+#include "platform/desk/Socket.h"
+
+#include <cmath>
 
 #include <QImage>
+#include <QtGlobal>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 namespace corvane::test {
 namespace {
@@ -111,6 +118,102 @@ TEST_F(CtlTest, SwitchesSpaces) {
     EXPECT_EQ(ctl({"switch-space", "999"}), desk::ctlFailed);
 }
 
+TEST_F(CtlTest, NumbersOutOfRangeAreRefusedNotCut) {
+    // Each would name 101 or 501 if cut to 32 bits.
+    for (const auto& args : std::vector<std::vector<std::string>>{{"remove-window", "4294967397"},
+                                                                  {"add-app", "--pid", "4294967797"},
+                                                                  {"quit", "4294967797"},
+                                                                  {"move-to-space", "4294967397", "1"},
+                                                                  {"add-window", "4294967797"}}) {
+        std::string err;
+        EXPECT_EQ(ctl(args, nullptr, &err), desk::ctlFailed) << ::testing::PrintToString(args);
+        EXPECT_NE(err.find("integer out of range"), std::string::npos) << err;
+    }
+    EXPECT_TRUE(desk->hasWindow(101));
+    EXPECT_EQ(desk->app(501)->localizedName, "Notes");
+    EXPECT_FALSE(desk->app(501)->terminated);
+}
+
+TEST_F(CtlTest, DuplicatesAreRefusedNamingWhatIsTaken) {
+    std::string err;
+    EXPECT_EQ(ctl({"add-app", "--pid", "501", "--name", "Other"}, nullptr, &err), desk::ctlFailed);
+    EXPECT_NE(err.find("pid 501 is taken by the running application \"Notes\""), std::string::npos) << err;
+    EXPECT_EQ(desk->app(501)->localizedName, "Notes");
+    EXPECT_EQ(desk->app(501)->bundleID, "com.example.notes");
+    EXPECT_EQ(ctl({"add-window", "502", "--number", "101"}, nullptr, &err), desk::ctlFailed);
+    EXPECT_NE(err.find("window number 101 is taken"), std::string::npos) << err;
+    EXPECT_EQ(desk->window(101).pid, 501);
+    // A pid whose application has quit may start again.
+    ASSERT_EQ(ctl({"quit", "502"}), desk::ctlOk);
+    EXPECT_EQ(ctl({"add-app", "--pid", "502", "--name", "Browser"}), desk::ctlOk);
+}
+
+TEST_F(CtlTest, ImpossibleGeometryIsClampedOrRefused) {
+    // As a window server would: a size is clamped to what the window allows (101 is at least 300 x 200).
+    ASSERT_EQ(ctl({"set-frame", "101", "10", "20", "-50", "-60"}), desk::ctlOk);
+    EXPECT_EQ(desk->window(101).frame, Rect(10, 20, 300, 200));
+    ASSERT_EQ(ctl({"resize", "102", "-5", "30"}), desk::ctlOk);
+    EXPECT_EQ(desk->window(102).frame.size, (corvane::Size{0, 30}));
+    std::string out;
+    ASSERT_EQ(ctl({"add-window", "501", "--frame", "0,40,-300,-200", "--min-size", "100,50"}, &out),
+              desk::ctlOk);
+    EXPECT_EQ(desk->window(std::stoul(out)).frame, Rect(0, 40, 100, 50));
+    // What cannot exist is refused.
+    std::string err;
+    EXPECT_EQ(ctl({"resize", "101", "nan", "5"}, nullptr, &err), desk::ctlUsage);
+    EXPECT_EQ(ctl({"move", "101", "inf", "5"}, nullptr, &err), desk::ctlUsage);
+    EXPECT_EQ(ctl({"add-window", "501", "--space", "999"}, nullptr, &err), desk::ctlFailed);
+    EXPECT_NE(err.find("no Space 999"), std::string::npos) << err;
+    auto socket = platform::desk::LineSocket::connect(socketPath);
+    ASSERT_TRUE(socket->writeLine(R"({"op": "setFrame", "number": 101, "size": [1e999, 5]})"));
+    std::string answer;
+    ASSERT_EQ(socket->readLine(answer, platform::desk::maxAnswerBytes),
+              platform::desk::LineSocket::Read::line);
+    EXPECT_NE(answer.find("number overflow"), std::string::npos) << answer;
+    EXPECT_EQ(desk->window(101).frame, Rect(10, 20, 300, 200));
+}
+
+TEST_F(CtlTest, FrameAndAlphaWritesOfClientsAreClampedToo) {
+    auto client = connectClient();
+    // The watchdog puts back a stored frame through accessibility and sees what the window allows.
+    const auto window = desk->windowElement(101);
+    EXPECT_EQ(client->axSetAttribute(window, "AXSize", corvane::Size{-400, -300}), platform::ax::success);
+    EXPECT_EQ(client->axCopyAttribute(window, "AXSize").value, platform::cf::Value(corvane::Size{300, 200}));
+    EXPECT_EQ(desk->window(101).frame.size, (corvane::Size{300, 200}));
+    EXPECT_EQ(desk->axSetAttribute(window, "AXSize", corvane::Size{NAN, 10}), platform::ax::illegalArgument);
+    EXPECT_EQ(desk->axSetAttribute(window, "AXPosition", corvane::Point{INFINITY, 10}),
+              platform::ax::illegalArgument);
+    // A client's own window.
+    const auto panel = client->cgCreateWindow(platform::cg::floatingWindowLevel, Rect{0, 0, -10, 20});
+    EXPECT_EQ(desk->window(panel).frame, Rect(0, 0, 0, 20));
+    client->cgSetWindowFrame(panel, Rect{5, 5, 40, -1});
+    EXPECT_EQ(desk->window(panel).frame, Rect(5, 5, 40, 0));
+    client->cgSetWindowAlpha(panel, 7);
+    EXPECT_EQ(desk->window(panel).alpha, 1.0);
+    client->cgSetWindowAlpha(panel, -3);
+    EXPECT_EQ(desk->window(panel).alpha, 0.0);
+}
+
+TEST_F(CtlTest, AddsSpacesUpToTheLimit) {
+    const auto display = std::to_string(desk->cgMainDisplay());
+    while (desk->spaces(desk->cgMainDisplay()).size() < desk::maxSpacesPerDisplay) {
+        ASSERT_EQ(ctl({"add-space", display}), desk::ctlOk);
+    }
+    std::string err;
+    EXPECT_EQ(ctl({"add-space", display}, nullptr, &err), desk::ctlFailed);
+    EXPECT_NE(err.find("has 16 Spaces already"), std::string::npos) << err;
+}
+
+TEST_F(CtlTest, AFailureInAnsweringFailsOnlyThatRequest) {
+    // A title that is not UTF-8 cannot be written as JSON.
+    desk->setTitle(102, "Caf\xe9");
+    std::string err;
+    EXPECT_EQ(ctl({"list"}, nullptr, &err), desk::ctlFailed);
+    EXPECT_NE(err.find("the desk could not answer"), std::string::npos) << err;
+    desk->setTitle(102, "Travel");
+    EXPECT_EQ(ctl({"list"}), desk::ctlOk);
+}
+
 TEST_F(CtlTest, DragsAWindowByItsTitleBar) {
     ASSERT_EQ(ctl({"drag", "300", "110", "350", "160", "--steps", "5", "--hold", "10"}), desk::ctlOk);
     EXPECT_EQ(desk->window(101).frame, Rect(150, 150, 600, 400));
@@ -162,6 +265,56 @@ TEST_F(CtlTest, WrongCommandLinesGiveTheUsage) {
         EXPECT_EQ(ctl(args, nullptr, &err), desk::ctlUsage) << ::testing::PrintToString(args);
         EXPECT_NE(err.find("usage: corvane-desk ctl"), std::string::npos);
     }
+}
+
+TEST_F(CtlTest, ArgumentsThatAreNotUtf8AreAWrongCommandLine) {
+    std::string err;
+    EXPECT_EQ(ctl({"set-title", "102", "\xff"}, nullptr, &err), desk::ctlUsage);
+    EXPECT_NE(err.find("corvane-desk ctl: arguments must be UTF-8 text"), std::string::npos) << err;
+    EXPECT_EQ(desk->window(102).title, "Travel");
+}
+
+TEST_F(CtlTest, CommandsOnApplicationsThatDoNotExistFail) {
+    for (const auto& command : {"activate", "hide", "unhide", "hang", "revive", "quit"}) {
+        std::string err;
+        EXPECT_EQ(ctl({command, "999"}, nullptr, &err), desk::ctlFailed) << command;
+        EXPECT_NE(err.find("application with pid 999"), std::string::npos) << err;
+    }
+}
+
+TEST_F(CtlTest, HelpListsTheCommandsWithoutADesk) {
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(desk::runCtl({"--socket", folder + "/none.sock", "help"}, out, err), desk::ctlOk);
+    EXPECT_NE(out.str().find("usage: corvane-desk ctl"), std::string::npos);
+    EXPECT_NE(out.str().find("remove-window NUMBER"), std::string::npos);
+}
+
+std::vector<std::string>& qtMessages() {
+    static std::vector<std::string> messages;
+    return messages;
+}
+
+TEST_F(CtlTest, ASnapshotSaysWhyItCannotBeWrittenAndWarnsOfNothingElse) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string kept = runtime ? runtime : "";
+    ::unsetenv("XDG_RUNTIME_DIR");
+    qtMessages().clear();
+    const auto previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            qtMessages().push_back(text.toStdString());
+        });
+    std::string err;
+    EXPECT_EQ(ctl({"snapshot", folder + "/desk.png"}, nullptr, &err), desk::ctlOk) << err;
+    EXPECT_EQ(ctl({"snapshot", folder + "/missing/desk.png"}, nullptr, &err), desk::ctlFailed);
+    qInstallMessageHandler(previous);
+    if (runtime) {
+        ::setenv("XDG_RUNTIME_DIR", kept.c_str(), 1);
+    }
+    EXPECT_NE(err.find("cannot write " + folder + "/missing/desk.png: No such file or directory"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(qtMessages(), std::vector<std::string>{});
 }
 
 TEST_F(CtlTest, SaysSoWhenNoDeskIsRunning) {

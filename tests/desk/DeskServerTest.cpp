@@ -3,6 +3,7 @@
 
 #include "desk/Ctl.h"
 #include "platform/desk/Socket.h"
+#include "platform/system/SystemLog.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 extern char** environ;
@@ -93,6 +95,72 @@ TEST_F(DeskServerTest, BadRequestsAreAnsweredAndTheDeskKeepsServing) {
     }
     // The same connection, and a new one, still work.
     EXPECT_EQ(ask(*socket, R"({"op": "ping"})").value("ok", false), true);
+    EXPECT_EQ(ctl({"ping"}), desk::ctlOk);
+}
+
+std::string deeplyNested(std::size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
+TEST_F(DeskServerTest, DeepNestingIsAnsweredWithAnErrorAndTheDeskKeepsServing) {
+    auto socket = LineSocket::connect(socketPath);
+    // 200 KB nesting 100,000 arrays, where a value is decoded and where any member is read.
+    const std::string deep = deeplyNested(100'000);
+    for (const std::string& request :
+         {R"({"op": "axSetAttribute", "element": [2, 501, 101], "attribute": "AXTitle", "value": )" + deep +
+              "}",
+          R"({"op": "ping", "x": )" + deep + "}", deep}) {
+        const Json answer = ask(*socket, request);
+        EXPECT_EQ(answer.value("ok", true), false);
+        EXPECT_NE(answer.value("error", std::string()).find("nested deeper than 64 levels"),
+                  std::string::npos)
+            << answer.dump();
+    }
+    EXPECT_EQ(ask(*socket, R"({"op": "ping"})").value("ok", false), true);
+    EXPECT_EQ(ctl({"ping"}), desk::ctlOk);
+}
+
+TEST_F(DeskServerTest, AClientThatStopsReadingIsLetGoAndStallsNoOne) {
+    constexpr std::size_t queueLimit = 128 * 1024;
+    server->stop();
+    server = std::make_unique<desk::DeskServer>(service, socketPath, queueLimit);
+    server->start();
+    std::mutex logLock;
+    std::vector<std::string> logged;
+    auto previous = platform::system::setLogSink([&](std::string_view line) {
+        std::lock_guard held(logLock);
+        logged.emplace_back(line);
+    });
+    // A hung client: registered, watching every mouse move, and never reading again.
+    auto hung = LineSocket::connect(socketPath);
+    ASSERT_EQ(
+        ask(*hung,
+            R"({"op": "hello", "role": "events", "app": {"pid": 777, "name": "Hung", "policy": "accessory"}})")
+            .value("ok", false),
+        true);
+    ASSERT_EQ(
+        ask(*hung, R"({"op": "wsAddMonitor", "token": 1, "mask": 32, "global": true})").value("ok", false),
+        true);
+    auto client = connectClient();
+    int seen = 0;
+    client->wsAddGlobalMonitor(platform::cg::maskBit(platform::cg::mouseMoved),
+                               [&](const platform::cg::Event&) { ++seen; });
+    // Far more than the socket buffers and the queue hold, in batches that the reading client keeps up with.
+    constexpr int batch = 250;
+    constexpr int moves = 40 * batch;
+    for (int i = 0; i < moves; ++i) {
+        desk->mouseMove({static_cast<double>(i % 1000), 300});
+        if ((i + 1) % batch == 0) {
+            ASSERT_TRUE(pumpUntil([&] { return seen == i + 1; }, std::chrono::seconds(30))) << seen;
+        }
+    }
+    EXPECT_TRUE(pumpUntil([&] { return desk->app(777)->terminated; }));
+    platform::system::setLogSink(previous);
+    std::lock_guard held(logLock);
+    ASSERT_FALSE(logged.empty());
+    EXPECT_NE(logged.front().find("the desk disconnects a client that fell behind (pid 777)"),
+              std::string::npos)
+        << logged.front();
     EXPECT_EQ(ctl({"ping"}), desk::ctlOk);
 }
 

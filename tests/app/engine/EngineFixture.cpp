@@ -14,6 +14,8 @@ void EngineTest::SetUp() {
     platform::system::setLogSink([this](std::string_view line) { systemLog.emplace_back(line); });
     desk = platform::sim::Desktop::virtualTime();
     desk->addDisplay({.frame = {0, 0, 1440, 900}, .spaces = 2});
+    // As the application does at start: no accessibility call waits longer than the messaging timeout.
+    ax::AXWindow::limitMessaging();
     desk->addApp({.pid = notes, .bundleID = "com.example.notes", .name = "Notes"});
     desk->addApp({.pid = mail, .bundleID = "com.example.mail", .name = "Mail"});
     n1 = desk->addWindow(notes, {.frame = {100, 100, 800, 600}, .title = "Groceries"});

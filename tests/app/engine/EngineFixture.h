@@ -16,7 +16,8 @@
 
 namespace corvane::test {
 
-// The engine on a simulated desktop in virtual time: one 1440 x 900 display with two Spaces, Notes with two
+// The engine on a simulated desktop in virtual time: one 1440 x 900 display with two Spaces, the messaging
+// timeout limited as at start, Notes with two
 // windows and Mail with one, a fresh home folder, and bars that record what the engine asks of them.
 class EngineTest : public ::testing::Test {
 public:

@@ -19,8 +19,6 @@ constexpr double paneMinSlack = 40;
 constexpr double plainMinSlack = 1;
 // A hidden window larger than the shown one's stopped-at size by more than this is fitted inside it.
 constexpr double capSlack = 0.5;
-// A minimum is lowered when the window was seen smaller than it by more than this.
-constexpr double minSlack = 1;
 
 std::string printed(const char* format, double a, double b, double c, double d, int n = -1) {
     char text[256];
@@ -186,9 +184,9 @@ void Engine::fitHidden(int gi) {
         if (!tab.isAwake() || !tab.minSize || seen == snapshot.end()) {
             continue;
         }
-        const auto lower = core::minSize(*tab.minSize, seen->second.size);
-        if (tab.minSize->width - lower.width > minSlack || tab.minSize->height - lower.height > minSlack) {
-            groups[gi].tabs[i].minSize = lower;
+        // A window seen smaller than its minimum has proved the minimum wrong.
+        if (const auto lower = core::relaxedMinSize(*tab.minSize, seen->second.size)) {
+            groups[gi].tabs[i].minSize = *lower;
         }
     }
     const auto sizes = core::layoutSizes(g, hiddenMode);

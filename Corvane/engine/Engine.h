@@ -269,7 +269,17 @@ public:
     std::set<core::Uuid> pairFronted;
 
 private:
+    // Windows that passed the groupability check, with their handles, origins applied.
+    struct Joining {
+        std::vector<core::Tab> tabs;
+        std::vector<ax::AXWindow> handles;
+    };
+
     explicit Engine(TabBarFactory bars);
+
+    Joining joining(const std::vector<std::uint32_t>& windows,
+                    const std::map<std::uint32_t, core::Point>& origins);
+    void watchAll(const Joining& joined);
 
     // oursUntil moved to at least now plus the echo period.
     void bumpOurs();

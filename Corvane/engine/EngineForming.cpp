@@ -26,14 +26,6 @@ std::string shortID(const core::Uuid& id) {
     return id.toString().substr(0, 8);
 }
 
-void applyOrigins(std::vector<core::Tab>& tabs, const std::map<std::uint32_t, core::Point>& origins) {
-    for (auto& tab : tabs) {
-        if (const auto found = origins.find(tab.windowID); found != origins.end()) {
-            tab.original.origin = found->second;
-        }
-    }
-}
-
 } // namespace
 
 std::pair<core::Tab, ax::AXWindow> Engine::checkGroupable(std::uint32_t window,
@@ -83,21 +75,27 @@ void Engine::rememberOriginals(std::vector<core::Tab>& tabs) {
     }
 }
 
-namespace {
-
-// Every window checked against one snapshot before anything changes; the first refusal is thrown.
-template <typename Check>
-std::vector<std::pair<core::Tab, ax::AXWindow>> checkAll(const std::vector<std::uint32_t>& windows,
-                                                         Check check) {
+Engine::Joining Engine::joining(const std::vector<std::uint32_t>& windows,
+                                const std::map<std::uint32_t, core::Point>& origins) {
+    // Every window is checked against one snapshot before anything changes; the first refusal is thrown.
     const auto onScreen = core::currentWindows();
-    std::vector<std::pair<core::Tab, ax::AXWindow>> passed;
+    Joining joined;
     for (const auto window : windows) {
-        passed.push_back(check(window, onScreen));
+        auto [tab, handle] = checkGroupable(window, onScreen);
+        if (const auto origin = origins.find(window); origin != origins.end()) {
+            tab.original.origin = origin->second;
+        }
+        joined.tabs.push_back(tab);
+        joined.handles.push_back(handle);
     }
-    return passed;
+    return joined;
 }
 
-} // namespace
+void Engine::watchAll(const Joining& joined) {
+    for (std::size_t i = 0; i < joined.tabs.size(); ++i) {
+        watchWindow(joined.tabs[i], joined.handles[i]);
+    }
+}
 
 core::Uuid Engine::createGroup(const std::vector<std::uint32_t>& windows, int active,
                                const std::optional<std::vector<core::Size>>& sizes,
@@ -108,13 +106,8 @@ core::Uuid Engine::createGroup(const std::vector<std::uint32_t>& windows, int ac
     if (windows.size() < 2 || distinct.size() != windows.size()) {
         throw CorvaneError("서로 다른 창 번호 둘 이상");
     }
-    const auto passed =
-        checkAll(windows, [this](auto window, const auto& l) { return checkGroupable(window, l); });
-    std::vector<core::Tab> tabs;
-    for (const auto& [tab, handle] : passed) {
-        tabs.push_back(tab);
-    }
-    applyOrigins(tabs, origins);
+    const auto joined = joining(windows, origins);
+    auto tabs = joined.tabs;
     const int count = static_cast<int>(tabs.size());
     const bool sizesGiven = sizes && static_cast<int>(sizes->size()) == count;
     if (sizesGiven) {
@@ -142,9 +135,7 @@ core::Uuid Engine::createGroup(const std::vector<std::uint32_t>& windows, int ac
     }
     groups.push_back(group);
     save();
-    for (const auto& [tab, handle] : passed) {
-        watchWindow(tab, handle);
-    }
+    watchAll(joined);
     auto made = barFactory_.make ? barFactory_.make() : nullptr;
     if (made) {
         bars[group.id] = made;
@@ -163,13 +154,8 @@ void Engine::attach(const std::vector<std::uint32_t>& windows, const core::Uuid&
     if (!groupIndex(id) || windows.empty()) {
         throw CorvaneError("없는 묶음");
     }
-    const auto passed =
-        checkAll(windows, [this](auto window, const auto& l) { return checkGroupable(window, l); });
-    std::vector<core::Tab> tabs;
-    for (const auto& [tab, handle] : passed) {
-        tabs.push_back(tab);
-    }
-    applyOrigins(tabs, origins);
+    const auto joined = joining(windows, origins);
+    auto tabs = joined.tabs;
     rememberOriginals(tabs);
     auto& group = groups[*groupIndex(id)];
     if (!perTabSize) {
@@ -182,9 +168,7 @@ void Engine::attach(const std::vector<std::uint32_t>& windows, const core::Uuid&
     group.tabs.insert(group.tabs.end(), tabs.begin(), tabs.end());
     group.active = group.count() - 1;
     save();
-    for (const auto& [tab, handle] : passed) {
-        watchWindow(tab, handle);
-    }
+    watchAll(joined);
     layout(id, true, 0);
     log("붙이기 " + std::to_string(tabs.size()) + "탭 → " + shortID(id));
 }

@@ -13,7 +13,7 @@ namespace corvane::test {
 void EngineTest::SetUp() {
     platform::system::setLogSink([this](std::string_view line) { systemLog.emplace_back(line); });
     desk = platform::sim::Desktop::virtualTime();
-    desk->addDisplay({.frame = {0, 0, 1440, 900}, .spaces = 2});
+    screen = desk->addDisplay({.frame = {0, 0, 1440, 900}, .spaces = 2});
     // As the application does at start: no accessibility call waits longer than the messaging timeout.
     ax::AXWindow::limitMessaging();
     desk->addApp({.pid = notes, .bundleID = "com.example.notes", .name = "Notes"});

@@ -42,6 +42,7 @@ public:
 
     TempHome home;
     std::shared_ptr<platform::sim::Desktop> desk;
+    platform::cg::DisplayId screen = 0;
     std::shared_ptr<app::Engine> engine;
     std::uint32_t n1 = 0, n2 = 0, m1 = 0;
     std::vector<std::weak_ptr<RecordingBar>> bars;

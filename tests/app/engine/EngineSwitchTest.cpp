@@ -205,3 +205,22 @@ TEST_F(Switching, AnApplicationMovingItsWindowBackIsPutRightOnceAfterTheEchoPeri
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Switching, AFullScreenTabIsReachedOnItsOwnSpace) {
+    const auto id = group({n1, m1});
+    desk->enterFullScreen(m1);
+    desk->advance(100ms);
+    engine->groups[0].tabs[1].rest = core::Rest::fullScreen;
+    desk->switchSpace(screen, desk->spaces(screen).front());
+
+    const auto line = engine->switchTab(id, 1, std::nullopt);
+
+    EXPECT_TRUE(line.starts_with("전체 화면 탭: 그 스페이스로 (스페이스 바로 넘김 ")) << line;
+    EXPECT_EQ(logged("전체 화면 탭 전환 (스페이스 바로 넘김 "), 1);
+    EXPECT_EQ(only().tabs[1].rest, core::Rest::fullScreen);
+    EXPECT_EQ(only().active, 0);
+}
+
+} // namespace

@@ -2,8 +2,8 @@
 // the cost of a parallel batch of 10 frame writes beyond its slowest window's own time (real threads).
 #include "Corvane/engine/Engine.h"
 #include "platform/Backend.h"
-#include "platform/RealScheduler.h"
-#include "platform/Scheduler.h"
+#include "platform/dispatch/RealScheduler.h"
+#include "platform/dispatch/Scheduler.h"
 #include "platform/sim/Desktop.h"
 
 #include <benchmark/benchmark.h>
@@ -16,7 +16,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using corvane::core::Rect;
+using corvane::Rect;
 
 constexpr int groupCount = 50;
 constexpr int tabsPerGroup = 10;
@@ -58,8 +58,7 @@ struct SwitchDesk {
         engine.reset();
         desk->runUntilIdle();
         corvane::ax::AXWindow::unquiet();
-        platform::install(nullptr);
-        platform::installScheduler(nullptr);
+        platform::install({});
     }
 
     BenchHome home;
@@ -129,8 +128,7 @@ void BM_ParallelFrameBatch(benchmark::State& state) {
     }
     engine.reset();
     corvane::ax::AXWindow::unquiet();
-    platform::install(nullptr);
-    platform::installScheduler(nullptr);
+    platform::install({});
 }
 BENCHMARK(BM_ParallelFrameBatch)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

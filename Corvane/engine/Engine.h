@@ -1,19 +1,19 @@
 #pragma once
 
-#include "Corvane/SpaceSwitch.h"
-#include "Corvane/WindowWatch.h"
 #include "Corvane/engine/TabBar.h"
+#include "Corvane/watch/SpaceSwitch.h"
+#include "Corvane/watch/WindowWatch.h"
 #include "ax/AXWindow.h"
 #include "ax/ActivateMode.h"
-#include "core/ClosedTabs.h"
-#include "core/Geometry.h"
-#include "core/GroupSizes.h"
-#include "core/SavedGroup.h"
-#include "core/TabGroup.h"
-#include "core/Uuid.h"
-#include "core/WindowSnapshot.h"
-#include "platform/TimerSource.h"
-#include "platform/WorkItem.h"
+#include "core/common/Uuid.h"
+#include "core/model/ClosedTabs.h"
+#include "core/model/GroupSizes.h"
+#include "core/model/TabGroup.h"
+#include "core/store/SavedGroup.h"
+#include "core/windowserver/WindowServerView.h"
+#include "platform/base/Geometry.h"
+#include "platform/dispatch/TimerSource.h"
+#include "platform/dispatch/WorkItem.h"
 
 #include <chrono>
 #include <cstdint>
@@ -38,22 +38,22 @@ public:
     // The window the last switch raised, and when.
     using Raised = core::RaisedWindow;
     struct Snap {
-        core::Size asked;
-        core::Size got;
+        Size asked;
+        Size got;
     };
     struct Recheck {
         int count = 0;
         std::uint64_t since = 0;
     };
     struct HiddenFollow {
-        core::Point off;
-        core::Rect base;
+        Point off;
+        Rect base;
         std::uint64_t sent = 0;
     };
     struct Press {
         core::Uuid id;
         std::uint32_t window = 0;
-        core::Rect last;
+        Rect last;
         bool strip = false;
         bool moved = false;
         std::uint64_t lastMove = 0;
@@ -61,8 +61,8 @@ public:
     };
     struct GroupMove {
         core::Uuid id;
-        core::Rect start;
-        std::optional<core::Rect> want;
+        Rect start;
+        std::optional<Rect> want;
         bool busy = false;
         bool ended = false;
     };
@@ -120,21 +120,21 @@ public:
     std::optional<Pair> locateWindow(std::uint32_t window) const;
     std::optional<Pair> locateElement(const platform::ax::ElementRef& element, std::int32_t pid) const;
     std::set<std::uint32_t> leftoverWindows() const;
-    std::optional<core::Size> snappedCap(std::uint32_t window, core::Size want) const;
-    core::Size expectedSize(std::uint32_t window, core::Size want) const;
+    std::optional<Size> snappedCap(std::uint32_t window, Size want) const;
+    Size expectedSize(std::uint32_t window, Size want) const;
 
     // ---- Forming and dissolving groups (EngineForming.cpp); refusals throw core::CorvaneError
     core::Uuid createGroup(const std::vector<std::uint32_t>& windows, int active,
-                           const std::optional<std::vector<core::Size>>& sizes,
+                           const std::optional<std::vector<Size>>& sizes,
                            const std::optional<core::SavedSplit>& split,
-                           const std::map<std::uint32_t, core::Point>& origins);
+                           const std::map<std::uint32_t, Point>& origins);
     void attach(const std::vector<std::uint32_t>& windows, const core::Uuid& id,
-                const std::map<std::uint32_t, core::Point>& origins);
+                const std::map<std::uint32_t, Point>& origins);
     std::pair<core::Tab, ax::AXWindow> checkGroupable(std::uint32_t window,
                                                       const std::vector<core::Win>& onScreen);
     void rememberOriginals(std::vector<core::Tab>& tabs);
-    void detach(const core::Uuid& id, int index, std::optional<core::Point> to);
-    void removeTab(int groupIndex, int tabIndex, std::optional<core::Rect> frame, const std::string& reason,
+    void detach(const core::Uuid& id, int index, std::optional<Point> to);
+    void removeTab(int groupIndex, int tabIndex, std::optional<Rect> frame, const std::string& reason,
                    bool raise);
     void forgetWindow(const core::Tab& tab);
 
@@ -151,8 +151,8 @@ public:
     bool learnMinSize(int groupIndex, const std::set<std::uint32_t>& late);
     void relayoutAll();
     void layoutSplit(const std::vector<int>& indices, const core::TabGroup& group,
-                     const std::map<std::uint32_t, core::Rect>& snapshot, std::optional<int> right,
-                     const std::vector<core::Rect>& frames, std::optional<core::Size> shownCap,
+                     const std::map<std::uint32_t, Rect>& snapshot, std::optional<int> right,
+                     const std::vector<Rect>& frames, std::optional<Size> shownCap,
                      std::set<std::uint32_t>& late);
     bool acceptPaneSizes(int groupIndex);
 
@@ -163,7 +163,7 @@ public:
     double barExtraWidth(const core::TabGroup& group) const;
     std::string describeBar(const TabBar& bar) const;
     std::string describeTab(int index, const core::Tab& tab, const core::TabGroup& group,
-                            const std::vector<core::Rect>& frames, const std::vector<core::Size>& expected,
+                            const std::vector<Rect>& frames, const std::vector<Size>& expected,
                             std::optional<int> right) const;
 
     // ---- Raising and waking (EngineRaise.cpp)
@@ -175,21 +175,21 @@ public:
     void echoTick();
 
     // ---- Waiting for the window server (EngineSync.cpp)
-    std::vector<std::uint32_t> waitSync(const std::map<std::uint32_t, core::Rect>& frames,
+    std::vector<std::uint32_t> waitSync(const std::map<std::uint32_t, Rect>& frames,
                                         std::optional<std::uint32_t> front,
                                         const std::vector<std::uint32_t>& among);
 
     // ---- Frame and size setters (EngineSetters.cpp)
-    std::set<std::uint32_t> applyFrames(const std::vector<std::pair<ax::AXWindow, core::Rect>>& jobs);
-    std::set<std::uint32_t> applySizes(const std::vector<std::pair<ax::AXWindow, core::Size>>& jobs);
+    std::set<std::uint32_t> applyFrames(const std::vector<std::pair<ax::AXWindow, Rect>>& jobs);
+    std::set<std::uint32_t> applySizes(const std::vector<std::pair<ax::AXWindow, Size>>& jobs);
 
     // ---- Screen geometry (EngineScreens.cpp)
-    static bool sameFrame(const core::Rect& a, const core::Rect& b);
-    static bool stoppedNear(const core::Rect& a, const core::Rect& b);
+    static bool sameFrame(const Rect& a, const Rect& b);
+    static bool stoppedNear(const Rect& a, const Rect& b);
     // The visible frame, in window-server coordinates, of the screen holding the rectangle's top edge; the
     // zero rectangle without screens.
-    static core::Rect usableArea(const core::Rect& r);
-    static std::vector<core::Rect> screenAreas();
+    static Rect usableArea(const Rect& r);
+    static std::vector<Rect> screenAreas();
 
     // ---- Stalled applications and leftover tabs (EngineStalled.cpp)
     void probeStalled(std::int32_t pid);
@@ -209,7 +209,7 @@ public:
     void checkFront(bool now);
     void markResting(std::int32_t pid, core::Rest rest);
     int pairActive(int groupIndex);
-    void pressBegan(core::Point point);
+    void pressBegan(Point point);
     void followStep(const core::Uuid& id);
     void pressEnded();
     void checkSpaces();
@@ -240,7 +240,7 @@ public:
     std::optional<Raised> switchRaised;
     std::optional<core::Uuid> dragging;
     bool followBusy = false;
-    std::optional<std::pair<core::Uuid, core::Rect>> followWant;
+    std::optional<std::pair<core::Uuid, Rect>> followWant;
     std::map<core::Uuid, std::shared_ptr<platform::dispatch::WorkItem>> settleWork;
     std::shared_ptr<platform::dispatch::WorkItem> frontWork;
     std::set<std::int32_t> stalled;
@@ -254,11 +254,11 @@ public:
     std::map<core::Uuid, std::uint32_t> lastRight;
     std::map<core::Uuid, Recheck> recheck;
     std::set<core::Uuid> recheckLater;
-    std::map<std::uint32_t, core::Rect> misplaced;
+    std::map<std::uint32_t, Rect> misplaced;
     std::map<std::uint32_t, Snap> snapped;
     int relayouts = 0;
     bool verbose = false;
-    std::optional<core::Rect> followed;
+    std::optional<Rect> followed;
     std::map<std::uint32_t, HiddenFollow> hiddenFollow;
     std::set<std::uint32_t> touched;
     std::optional<Press> press;
@@ -277,8 +277,7 @@ private:
 
     explicit Engine(TabBarFactory bars);
 
-    Joining joining(const std::vector<std::uint32_t>& windows,
-                    const std::map<std::uint32_t, core::Point>& origins);
+    Joining joining(const std::vector<std::uint32_t>& windows, const std::map<std::uint32_t, Point>& origins);
     void watchAll(const Joining& joined);
 
     // oursUntil moved to at least now plus the echo period.
@@ -298,7 +297,7 @@ private:
     // The cached handle, else the window looked up again (an application that does not answer is stalled).
     std::optional<ax::AXWindow> lookUp(const core::Tab& tab);
     // A tab whose window is not back at its frame from before grouping, kept for a later retry.
-    void keepLeftover(const core::Tab& tab, core::Point anchor);
+    void keepLeftover(const core::Tab& tab, Point anchor);
     // Orders the group's bar out and lets go of it on a later turn of the main queue.
     void retireBar(const core::Uuid& id);
     // Marks the pids that did not answer, logging and probing each newly stalled one once.
@@ -309,9 +308,9 @@ private:
                                        const std::function<platform::ax::Error(std::size_t)>& request);
     // Remembers (or forgets) the size a window stopped at when asked for want's size, confirmed by the
     // window's own report.
-    void recordSnap(std::uint32_t window, const core::Rect& want, const core::Rect& seen);
+    void recordSnap(std::uint32_t window, const Rect& want, const Rect& seen);
     // A window server snapshot as window number -> rectangle, the frontmost entry winning.
-    static std::map<std::uint32_t, core::Rect> snapshotRects();
+    static std::map<std::uint32_t, Rect> snapshotRects();
     static std::vector<std::uint32_t> windowIDs(const core::TabGroup& group);
 
     TabBarFactory barFactory_;

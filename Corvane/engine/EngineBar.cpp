@@ -1,7 +1,7 @@
 #include "Corvane/engine/Engine.h"
 
-#include "core/EventLog.h"
-#include "core/SplitGeometry.h"
+#include "core/log/EventLog.h"
+#include "core/model/SplitGeometry.h"
 
 #include <cmath>
 
@@ -22,12 +22,12 @@ bool stacked(const core::TabGroup& g) {
     return g.split && g.split->stacked();
 }
 
-std::string rectText(const core::Rect& r) {
+std::string rectText(const Rect& r) {
     return EventLog::int_(r.x()) + "," + EventLog::int_(r.y()) + " " + EventLog::int_(r.width()) + "x" +
            EventLog::int_(r.height());
 }
 
-std::string sizeText(core::Size s) {
+std::string sizeText(Size s) {
     return EventLog::int_(s.width) + "x" + EventLog::int_(s.height);
 }
 
@@ -57,7 +57,7 @@ void Engine::syncBar(const core::Uuid& id) {
         b->update(g.tabs, g.active, pairedWindows(g), stacked(g), false);
         const auto info = t.isAwake() ? core::windowInfo(t.windowID) : std::nullopt;
         if (info && info->onScreen) {
-            core::Rect frame = info->rect;
+            Rect frame = info->rect;
             const auto handle = windows.find(t.windowID);
             if ((std::abs(frame.x() - g.anchor.x) > 1 || std::abs(frame.y() - g.anchor.y) > 1) &&
                 !isStalled(t.pid) && handle != windows.end()) {
@@ -105,8 +105,8 @@ std::string Engine::describeBar(const TabBar& b) const {
 }
 
 std::string Engine::describeTab(int index, const core::Tab& tab, const core::TabGroup& group,
-                                const std::vector<core::Rect>& frames,
-                                const std::vector<core::Size>& expected, std::optional<int> right) const {
+                                const std::vector<Rect>& frames, const std::vector<Size>& expected,
+                                std::optional<int> right) const {
     std::string text = std::string("  ") + (index == group.active ? "*" : " ") + std::to_string(index) + " " +
                        std::to_string(tab.windowID);
     const auto info = core::windowInfo(tab.windowID);
@@ -123,9 +123,8 @@ std::string Engine::describeTab(int index, const core::Tab& tab, const core::Tab
     const auto i = static_cast<std::size_t>(index);
     if (tab.rest) {
         text += "  쉼(" + core::toString(*tab.rest) + ")";
-    } else if (!sameFrame(info->rect, core::Rect(frames[i].origin, expected[i])) &&
-               !sameFrame(info->rect,
-                          core::Rect(frames[i].origin, expectedSize(tab.windowID, expected[i])))) {
+    } else if (!sameFrame(info->rect, Rect(frames[i].origin, expected[i])) &&
+               !sameFrame(info->rect, Rect(frames[i].origin, expectedSize(tab.windowID, expected[i])))) {
         text += "  ← 기대 " + sizeText(expected[i]) + " @" + EventLog::int_(frames[i].x()) + "," +
                 EventLog::int_(frames[i].y());
     }
@@ -138,7 +137,7 @@ std::string Engine::describeGroup(int gi) const {
     const auto right = core::rightPane(g);
     const int a = g.clampedActive().value_or(0);
     const auto cap = g.tabs.empty() ? std::nullopt : snappedCap(g.tabs[a].windowID, frames[a].size);
-    std::vector<core::Size> expected;
+    std::vector<Size> expected;
     for (int i = 0; i < g.count(); ++i) {
         const auto size = frames[i].size;
         expected.push_back(i == right || !cap ? size : core::fit(size, *cap));

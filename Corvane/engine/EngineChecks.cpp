@@ -1,8 +1,8 @@
 #include "Corvane/engine/Engine.h"
 
-#include "core/EventLog.h"
-#include "core/SplitGeometry.h"
-#include "platform/Dispatch.h"
+#include "core/log/EventLog.h"
+#include "core/model/SplitGeometry.h"
+#include "platform/dispatch/Dispatch.h"
 
 #include <cmath>
 
@@ -13,7 +13,7 @@ using core::EventLog;
 
 namespace {
 
-std::string rectText(const core::Rect& r) {
+std::string rectText(const Rect& r) {
     return EventLog::int_(r.minX()) + "," + EventLog::int_(r.minY()) + " " + EventLog::int_(r.width()) + "x" +
            EventLog::int_(r.height());
 }
@@ -96,11 +96,9 @@ void Engine::checkAfterSwitch(const core::Uuid& id) {
         return;
     }
     const auto target = core::layoutFrames(g, hiddenMode)[static_cast<std::size_t>(g.active)];
-    const core::Rect snappedTarget(target.origin, expectedSize(w, target.size));
-    const auto fits = [&](const core::Rect& r) {
-        return sameFrame(r, target) || sameFrame(r, snappedTarget);
-    };
-    std::optional<core::Rect> own;
+    const Rect snappedTarget(target.origin, expectedSize(w, target.size));
+    const auto fits = [&](const Rect& r) { return sameFrame(r, target) || sameFrame(r, snappedTarget); };
+    std::optional<Rect> own;
     bool inPlace = fits(info->rect);
     if (!inPlace) {
         const auto handle = windows.find(w);

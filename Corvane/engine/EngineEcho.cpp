@@ -1,6 +1,6 @@
 #include "Corvane/engine/Engine.h"
 
-#include "platform/Dispatch.h"
+#include "platform/dispatch/Dispatch.h"
 
 namespace corvane::app {
 

@@ -1,8 +1,8 @@
 #include "Corvane/engine/Engine.h"
 
-#include "core/DebugFlag.h"
-#include "core/EventLog.h"
-#include "platform/Dispatch.h"
+#include "core/log/DebugFlag.h"
+#include "core/log/EventLog.h"
+#include "platform/dispatch/Dispatch.h"
 
 #include <algorithm>
 #include <sstream>

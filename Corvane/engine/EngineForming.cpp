@@ -1,12 +1,12 @@
 #include "Corvane/engine/Engine.h"
 
 #include "ax/Restore.h"
-#include "core/CorvaneError.h"
-#include "core/EventLog.h"
-#include "core/ExcludedBundleIDs.h"
-#include "core/ScreenPlacement.h"
-#include "core/SplitGeometry.h"
-#include "platform/Dispatch.h"
+#include "core/common/CorvaneError.h"
+#include "core/log/EventLog.h"
+#include "core/model/ScreenPlacement.h"
+#include "core/model/SplitGeometry.h"
+#include "core/store/ExcludedBundleIDs.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/workspace/Workspace.h"
 
 #include <algorithm>
@@ -76,7 +76,7 @@ void Engine::rememberOriginals(std::vector<core::Tab>& tabs) {
 }
 
 Engine::Joining Engine::joining(const std::vector<std::uint32_t>& windows,
-                                const std::map<std::uint32_t, core::Point>& origins) {
+                                const std::map<std::uint32_t, Point>& origins) {
     // Every window is checked against one snapshot before anything changes; the first refusal is thrown.
     const auto onScreen = core::currentWindows();
     Joining joined;
@@ -98,9 +98,9 @@ void Engine::watchAll(const Joining& joined) {
 }
 
 core::Uuid Engine::createGroup(const std::vector<std::uint32_t>& windows, int active,
-                               const std::optional<std::vector<core::Size>>& sizes,
+                               const std::optional<std::vector<Size>>& sizes,
                                const std::optional<core::SavedSplit>& split,
-                               const std::map<std::uint32_t, core::Point>& origins) {
+                               const std::map<std::uint32_t, Point>& origins) {
     platform::dispatch::assertMain();
     const std::set<std::uint32_t> distinct(windows.begin(), windows.end());
     if (windows.size() < 2 || distinct.size() != windows.size()) {
@@ -115,17 +115,17 @@ core::Uuid Engine::createGroup(const std::vector<std::uint32_t>& windows, int ac
             tabs[i].size = (*sizes)[i];
         }
     }
-    const core::Rect first = tabs.front().original;
+    const Rect first = tabs.front().original;
     rememberOriginals(tabs);
     active = std::clamp(active, 0, count - 1);
-    const core::Point anchor = core::groupAnchor(first, usableArea(first).minY(), barHeight);
+    const Point anchor = core::groupAnchor(first, usableArea(first).minY(), barHeight);
     core::TabGroup group(core::Uuid::random(), tabs, active, anchor);
     if (!perTabSize) {
         group = core::sized(group, sizesGiven ? group.tabs[active].size : group.tabs.front().size);
     }
-    const core::Rect area = usableArea(core::Rect(anchor, {1, 1}));
-    group.room = core::Size{std::max(area.maxX() - anchor.x, minRoomWidth),
-                            std::max(area.maxY() - 1 - anchor.y, minRoomHeight)};
+    const Rect area = usableArea(Rect(anchor, {1, 1}));
+    group.room = Size{std::max(area.maxX() - anchor.x, minRoomWidth),
+                      std::max(area.maxY() - 1 - anchor.y, minRoomHeight)};
     if (split && split->right >= 0 && split->right < count) {
         const int left = split->left.value_or(active);
         if (left >= 0 && left < count) {
@@ -149,7 +149,7 @@ core::Uuid Engine::createGroup(const std::vector<std::uint32_t>& windows, int ac
 }
 
 void Engine::attach(const std::vector<std::uint32_t>& windows, const core::Uuid& id,
-                    const std::map<std::uint32_t, core::Point>& origins) {
+                    const std::map<std::uint32_t, Point>& origins) {
     platform::dispatch::assertMain();
     if (!groupIndex(id) || windows.empty()) {
         throw CorvaneError("없는 묶음");
@@ -184,7 +184,7 @@ void Engine::watchWindow(const core::Tab& tab, const ax::AXWindow& handle) {
     }
 }
 
-void Engine::detach(const core::Uuid& id, int index, std::optional<core::Point> to) {
+void Engine::detach(const core::Uuid& id, int index, std::optional<Point> to) {
     platform::dispatch::assertMain();
     const auto gi = groupIndex(id);
     if (!gi || !groups[*gi].isValidIndex(index)) {
@@ -197,7 +197,7 @@ void Engine::detach(const core::Uuid& id, int index, std::optional<core::Point> 
     }
     const auto found = windows.find(tab.windowID);
     const auto handle = found == windows.end() ? std::nullopt : std::optional(found->second);
-    const core::Rect frame(to.value_or(tab.original.origin), tab.original.size);
+    const Rect frame(to.value_or(tab.original.origin), tab.original.size);
     removeTab(*gi, index, frame, "떼기", true);
     if (const auto still = locateWindow(tab.windowID); still && groups[still->first].id == id) {
         // The strip already shows the tab gone: show it again so later clicks name the right window.
@@ -229,11 +229,11 @@ std::optional<ax::AXWindow> Engine::lookUp(const core::Tab& tab) {
     return std::nullopt;
 }
 
-void Engine::keepLeftover(const core::Tab& tab, core::Point anchor) {
+void Engine::keepLeftover(const core::Tab& tab, Point anchor) {
     leftovers.emplace_back(core::Uuid::random(), std::vector<core::Tab>{tab}, 0, anchor);
 }
 
-void Engine::removeTab(int g, int i, std::optional<core::Rect> frame, const std::string& reason, bool raise) {
+void Engine::removeTab(int g, int i, std::optional<Rect> frame, const std::string& reason, bool raise) {
     platform::dispatch::assertMain();
     const core::TabGroup group = groups[g];
     const core::Tab tab = group.tabs[i];

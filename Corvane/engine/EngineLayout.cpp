@@ -1,9 +1,9 @@
 #include "Corvane/engine/Engine.h"
 
-#include "core/EventLog.h"
-#include "core/ScreenPlacement.h"
-#include "core/SplitGeometry.h"
-#include "platform/Dispatch.h"
+#include "core/log/EventLog.h"
+#include "core/model/ScreenPlacement.h"
+#include "core/model/SplitGeometry.h"
+#include "platform/dispatch/Dispatch.h"
 
 #include <cstdio>
 
@@ -80,9 +80,9 @@ void Engine::layout(const core::Uuid& id, bool raise, int depth) {
             return;
         }
         const auto w = t.windowID;
-        std::map<std::uint32_t, core::Rect> pending;
+        std::map<std::uint32_t, Rect> pending;
         const auto seen = snapshot.find(w);
-        const core::Rect snappedFrame(frames[a].origin, expectedSize(w, frames[a].size));
+        const Rect snappedFrame(frames[a].origin, expectedSize(w, frames[a].size));
         if (touched.count(w) > 0 || seen == snapshot.end() ||
             (!sameFrame(seen->second, frames[a]) && !sameFrame(seen->second, snappedFrame))) {
             const auto error = handle->second.writeFrame(frames[a]);
@@ -150,7 +150,7 @@ void Engine::layout(const core::Uuid& id, bool raise, int depth) {
     }
 }
 
-void Engine::recordSnap(std::uint32_t window, const core::Rect& want, const core::Rect& seen) {
+void Engine::recordSnap(std::uint32_t window, const Rect& want, const Rect& seen) {
     const auto got = core::snappedSize(want, seen);
     if (!got) {
         snapped.erase(window);
@@ -197,7 +197,7 @@ void Engine::fitHidden(int gi) {
     }
     const auto want = sizes[a];
     const auto before = snappedCap(shown, want);
-    recordSnap(shown, core::Rect(g.anchor, want), seenShown->second);
+    recordSnap(shown, Rect(g.anchor, want), seenShown->second);
     const auto cap = snappedCap(shown, want);
     const auto right = core::rightPane(g);
     std::vector<int> toFit;
@@ -213,16 +213,16 @@ void Engine::fitHidden(int gi) {
             continue;
         }
         const auto k = cap ? core::fit(sizes[i], *cap) : sizes[i];
-        recordSnap(tab.windowID, core::Rect(g.anchor, k), r);
+        recordSnap(tab.windowID, Rect(g.anchor, k), r);
     }
     if (!cap || toFit.empty()) {
         return;
     }
     bumpOurs();
-    std::vector<std::pair<ax::AXWindow, core::Rect>> jobs;
+    std::vector<std::pair<ax::AXWindow, Rect>> jobs;
     for (const int i : toFit) {
         if (const auto handle = windows.find(g.tabs[i].windowID); handle != windows.end()) {
-            jobs.emplace_back(handle->second, core::Rect(g.anchor, core::fit(sizes[i], *cap)));
+            jobs.emplace_back(handle->second, Rect(g.anchor, core::fit(sizes[i], *cap)));
         }
     }
     applyFrames(jobs);

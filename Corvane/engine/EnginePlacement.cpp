@@ -3,17 +3,17 @@
 namespace corvane::app {
 
 void Engine::layoutSplit(const std::vector<int>& indices, const core::TabGroup& group,
-                         const std::map<std::uint32_t, core::Rect>& snapshot, std::optional<int> right,
-                         const std::vector<core::Rect>& frames, std::optional<core::Size> shownCap,
+                         const std::map<std::uint32_t, Rect>& snapshot, std::optional<int> right,
+                         const std::vector<Rect>& frames, std::optional<Size> shownCap,
                          std::set<std::uint32_t>& late) {
-    std::vector<std::pair<ax::AXWindow, core::Rect>> jobs;
-    std::map<std::uint32_t, core::Rect> targets;
+    std::vector<std::pair<ax::AXWindow, Rect>> jobs;
+    std::map<std::uint32_t, Rect> targets;
     for (const int i : indices) {
         const auto& tab = group.tabs[i];
         if (!tab.isAwake()) {
             continue;
         }
-        core::Rect target = frames[i];
+        Rect target = frames[i];
         // A hidden window is never asked to be larger than the shown one turned out to be.
         if (i != group.active && i != right && shownCap) {
             target.size = core::fit(target.size, *shownCap);
@@ -22,7 +22,7 @@ void Engine::layoutSplit(const std::vector<int>& indices, const core::TabGroup& 
         const auto seen = snapshot.find(w);
         if (touched.count(w) == 0 && seen != snapshot.end() &&
             (sameFrame(seen->second, target) ||
-             sameFrame(seen->second, core::Rect(target.origin, expectedSize(w, target.size))))) {
+             sameFrame(seen->second, Rect(target.origin, expectedSize(w, target.size))))) {
             continue;
         }
         if (const auto handle = windows.find(w); handle != windows.end()) {
@@ -30,10 +30,10 @@ void Engine::layoutSplit(const std::vector<int>& indices, const core::TabGroup& 
             targets[w] = target;
         }
     }
-    std::map<std::uint32_t, core::Rect> expected;
+    std::map<std::uint32_t, Rect> expected;
     for (const auto w : applyFrames(jobs)) {
         const auto& target = targets[w];
-        expected[w] = core::Rect(target.origin, expectedSize(w, target.size));
+        expected[w] = Rect(target.origin, expectedSize(w, target.size));
     }
     const auto notYet = waitSync(expected, std::nullopt, {});
     late.insert(notYet.begin(), notYet.end());

@@ -1,8 +1,8 @@
 #include "Corvane/engine/Engine.h"
 
-#include "core/EventLog.h"
-#include "core/SplitGeometry.h"
-#include "platform/Dispatch.h"
+#include "core/log/EventLog.h"
+#include "core/model/SplitGeometry.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/workspace/Workspace.h"
 
 namespace corvane::app {

@@ -1,13 +1,13 @@
 #include "Corvane/engine/Engine.h"
 
-#include "platform/Dispatch.h"
+#include "platform/dispatch/Dispatch.h"
 
 namespace corvane::app {
 
 namespace dispatch = platform::dispatch;
 namespace pax = platform::ax;
 
-std::set<std::uint32_t> Engine::applyFrames(const std::vector<std::pair<ax::AXWindow, core::Rect>>& jobs) {
+std::set<std::uint32_t> Engine::applyFrames(const std::vector<std::pair<ax::AXWindow, Rect>>& jobs) {
     std::vector<ax::AXWindow> handles;
     for (const auto& job : jobs) {
         handles.push_back(job.first);
@@ -15,7 +15,7 @@ std::set<std::uint32_t> Engine::applyFrames(const std::vector<std::pair<ax::AXWi
     return applyBatch(handles, [&jobs](std::size_t i) { return jobs[i].first.writeFrame(jobs[i].second); });
 }
 
-std::set<std::uint32_t> Engine::applySizes(const std::vector<std::pair<ax::AXWindow, core::Size>>& jobs) {
+std::set<std::uint32_t> Engine::applySizes(const std::vector<std::pair<ax::AXWindow, Size>>& jobs) {
     std::vector<ax::AXWindow> handles;
     for (const auto& job : jobs) {
         handles.push_back(job.first);

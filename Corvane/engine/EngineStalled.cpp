@@ -1,8 +1,8 @@
 #include "Corvane/engine/Engine.h"
 
 #include "ax/Restore.h"
-#include "core/SavedState.h"
-#include "platform/Dispatch.h"
+#include "core/store/SavedState.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/workspace/Workspace.h"
 
 #include <algorithm>

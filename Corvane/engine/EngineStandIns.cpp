@@ -1,9 +1,9 @@
 #include "Corvane/engine/Engine.h"
 
-#include "core/EventLog.h"
-#include "core/ScreenPlacement.h"
-#include "core/SplitGeometry.h"
-#include "platform/Dispatch.h"
+#include "core/log/EventLog.h"
+#include "core/model/ScreenPlacement.h"
+#include "core/model/SplitGeometry.h"
+#include "platform/dispatch/Dispatch.h"
 
 #include <algorithm>
 
@@ -61,7 +61,7 @@ int Engine::pairActive(int gi) {
     return pair->left;
 }
 
-void Engine::pressBegan(core::Point) {}
+void Engine::pressBegan(Point) {}
 
 void Engine::followStep(const core::Uuid&) {}
 

@@ -1,14 +1,12 @@
 #include "Corvane/engine/Engine.h"
 
-#include "core/DebugFlag.h"
-#include "core/EventLog.h"
-#include "core/SavedState.h"
-#include "platform/Dispatch.h"
-#include "platform/SystemLog.h"
+#include "core/log/DebugFlag.h"
+#include "core/log/EventLog.h"
+#include "core/log/TimeStamp.h"
+#include "core/store/SavedState.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/system/SystemLog.h"
 #include "platform/workspace/Workspace.h"
-
-#include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
 
 #include <cmath>
 
@@ -19,25 +17,9 @@ namespace dispatch = platform::dispatch;
 namespace {
 
 constexpr std::string_view category = "엔진";
+constexpr std::string_view eventTimePattern = "HH:mm:ss.SSS";
 // A remembered request matches a new one within this much per component.
 constexpr double snapTolerance = 0.5;
-
-std::string clockTime() {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat formatter(icu::UnicodeString::fromUTF8("HH:mm:ss.SSS"), icu::Locale::getRoot(),
-                                    status);
-    if (U_FAILURE(status)) {
-        return "--:--:--.---";
-    }
-    formatter.adoptTimeZone(icu::TimeZone::createDefault());
-    const auto millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(dispatch::wallNow().time_since_epoch()).count();
-    icu::UnicodeString text;
-    formatter.format(static_cast<UDate>(millis), text);
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
 
 } // namespace
 
@@ -70,7 +52,7 @@ void Engine::save() {
 }
 
 void Engine::log(const std::string& text) {
-    events.push_back(clockTime() + " " + text);
+    events.push_back(core::formatTime(dispatch::wallNow(), eventTimePattern) + " " + text);
     while (events.size() > eventLines) {
         events.pop_front();
     }
@@ -148,7 +130,7 @@ std::set<std::uint32_t> Engine::leftoverWindows() const {
     return found;
 }
 
-std::optional<core::Size> Engine::snappedCap(std::uint32_t window, core::Size want) const {
+std::optional<Size> Engine::snappedCap(std::uint32_t window, Size want) const {
     const auto found = snapped.find(window);
     if (found == snapped.end()) {
         return std::nullopt;
@@ -161,7 +143,7 @@ std::optional<core::Size> Engine::snappedCap(std::uint32_t window, core::Size wa
     return std::nullopt;
 }
 
-core::Size Engine::expectedSize(std::uint32_t window, core::Size want) const {
+Size Engine::expectedSize(std::uint32_t window, Size want) const {
     return snappedCap(window, want).value_or(want);
 }
 
@@ -178,8 +160,8 @@ void Engine::later(std::chrono::nanoseconds delay, std::function<void(Engine&)> 
     });
 }
 
-std::map<std::uint32_t, core::Rect> Engine::snapshotRects() {
-    std::map<std::uint32_t, core::Rect> rects;
+std::map<std::uint32_t, Rect> Engine::snapshotRects() {
+    std::map<std::uint32_t, Rect> rects;
     for (const auto& win : core::currentWindows()) {
         rects.emplace(win.id, win.rect);
     }

@@ -1,10 +1,10 @@
 #include "Corvane/engine/Engine.h"
 
-#include "core/GroupSizes.h"
-#include "core/SlowLog.h"
-#include "core/SplitGeometry.h"
-#include "core/SwitchPlan.h"
-#include "platform/Dispatch.h"
+#include "core/log/SlowLog.h"
+#include "core/model/GroupSizes.h"
+#include "core/model/SplitGeometry.h"
+#include "core/model/SwitchPlan.h"
+#include "platform/dispatch/Dispatch.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -140,7 +140,7 @@ std::string Engine::runPlan(int gi, int n, std::optional<std::uint64_t> keyTime)
             }
         }
     }
-    std::vector<core::Size> expected;
+    std::vector<Size> expected;
     for (int i = 0; i < g.count(); ++i) {
         expected.push_back(i == o     ? expectedSize(g.tabs[o].windowID, sizes[i])
                            : shownCap ? core::fit(sizes[i], *shownCap)
@@ -148,7 +148,7 @@ std::string Engine::runPlan(int gi, int n, std::optional<std::uint64_t> keyTime)
     }
     const double extra = barExtraWidth(g);
     const auto ids = windowIDs(g);
-    std::map<std::uint32_t, core::Rect> pending;
+    std::map<std::uint32_t, Rect> pending;
     std::set<std::uint32_t> unsynced;
     std::optional<std::uint32_t> front;
     int barIndex = o;
@@ -188,13 +188,13 @@ std::string Engine::runPlan(int gi, int n, std::optional<std::uint64_t> keyTime)
             front.reset();
             parts.push_back(late.empty() ? "sync" : "sync 한도넘음(" + joinedNumbers(late, ",") + ")");
         } else {
-            std::vector<std::pair<int, core::Size>> batch;
+            std::vector<std::pair<int, Size>> batch;
             while (k < plan.size() && plan[k].kind == core::Step::Kind::size) {
                 batch.emplace_back(plan[k].index, plan[k].size);
                 ++k;
             }
             --k;
-            std::vector<std::pair<ax::AXWindow, core::Size>> jobs;
+            std::vector<std::pair<ax::AXWindow, Size>> jobs;
             std::vector<int> indices;
             for (const auto& [j, size] : batch) {
                 indices.push_back(j);
@@ -207,7 +207,7 @@ std::string Engine::runPlan(int gi, int n, std::optional<std::uint64_t> keyTime)
                 expected[j] = size;
                 const auto w = g.tabs[j].windowID;
                 if (written.count(w) > 0) {
-                    pending[w] = core::Rect(g.anchor, expectedSize(w, size));
+                    pending[w] = Rect(g.anchor, expectedSize(w, size));
                 }
             }
             parts.push_back("size" + joinedNumbers(indices, "+"));

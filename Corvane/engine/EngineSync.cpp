@@ -1,6 +1,6 @@
 #include "Corvane/engine/Engine.h"
 
-#include "platform/Dispatch.h"
+#include "platform/dispatch/Dispatch.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@ namespace corvane::app {
 
 namespace dispatch = platform::dispatch;
 
-std::vector<std::uint32_t> Engine::waitSync(const std::map<std::uint32_t, core::Rect>& frames,
+std::vector<std::uint32_t> Engine::waitSync(const std::map<std::uint32_t, Rect>& frames,
                                             std::optional<std::uint32_t> front,
                                             const std::vector<std::uint32_t>& among) {
     if (!useSync || (frames.empty() && !front)) {

@@ -1,8 +1,8 @@
-#include "engine/EngineFixture.h"
+#include "app/engine/EngineFixture.h"
 
 using namespace corvane;
 using namespace std::chrono_literals;
-using core::Rect;
+using corvane::Rect;
 using Event = app::WindowWatch::Event;
 using Kind = Event::Kind;
 
@@ -39,8 +39,7 @@ TEST_F(Events, AnApplicationQuittingDissolvesEveryGroupItHeldATabOf) {
 TEST_F(Events, AnApplicationWhoseOnlyTraceIsALeftoverTabLeavesTheStateFile) {
     engine->leftovers.emplace_back(
         core::Uuid::random(),
-        std::vector{core::Tab(notes, n1, "com.example.notes", "", Rect(0, 30, 300, 200))}, 0,
-        core::Point{0, 30});
+        std::vector{core::Tab(notes, n1, "com.example.notes", "", Rect(0, 30, 300, 200))}, 0, Point{0, 30});
     desk->quit(notes);
     desk->runUntilIdle();
     EXPECT_TRUE(engine->leftovers.empty());
@@ -68,8 +67,7 @@ TEST_F(Events, HidingAndShowingAnApplicationRestsAndWakesItsTabs) {
 TEST_F(Events, ASpaceChangePutsLeftoversBackAtOnce) {
     engine->leftovers.emplace_back(
         core::Uuid::random(),
-        std::vector{core::Tab(notes, n1, "com.example.notes", "", Rect(0, 30, 300, 200))}, 0,
-        core::Point{0, 30});
+        std::vector{core::Tab(notes, n1, "com.example.notes", "", Rect(0, 30, 300, 200))}, 0, Point{0, 30});
     engine->handle(Event::plain(Kind::space));
     desk->runUntilIdle();
     EXPECT_EQ(frame(n1), Rect(0, 30, 300, 200));
@@ -85,9 +83,9 @@ TEST_F(Events, AScreenChangeFitsEveryGroupASecondLater) {
 
     desk->setFrameByApp(n1, Rect(140, 120, 800, 600));
     desk->advance(900ms);
-    EXPECT_EQ(only().anchor, (core::Point{100, 100}));
+    EXPECT_EQ(only().anchor, (Point{100, 100}));
     desk->advance(200ms);
-    EXPECT_EQ(only().anchor, (core::Point{140, 120}));
+    EXPECT_EQ(only().anchor, (Point{140, 120}));
     EXPECT_EQ(frame(m1), Rect(140, 120, 800, 600));
     (void)id;
 }

@@ -1,10 +1,10 @@
-#include "engine/EngineFixture.h"
+#include "app/engine/EngineFixture.h"
 
 #include "ax/AXWindow.h"
-#include "core/EventLog.h"
+#include "core/log/EventLog.h"
 #include "platform/Backend.h"
-#include "platform/Scheduler.h"
-#include "platform/SystemLog.h"
+#include "platform/dispatch/Scheduler.h"
+#include "platform/system/SystemLog.h"
 
 #include <algorithm>
 
@@ -38,8 +38,7 @@ void EngineTest::TearDown() {
     desk->runUntilIdle();
     ax::AXWindow::unquiet();
     core::EventLog::closeFile();
-    platform::install(nullptr);
-    platform::installScheduler(nullptr);
+    platform::install({});
     desk.reset();
     platform::system::setLogSink({});
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Corvane/engine/Engine.h"
-#include "core/SavedState.h"
-#include "engine/RecordingBar.h"
+#include "app/engine/RecordingBar.h"
+#include "core/store/SavedState.h"
 #include "platform/sim/Desktop.h"
 #include "support/TempHome.h"
 
@@ -36,7 +36,7 @@ public:
     // Engine log lines (without their time) that contain the fragment.
     int logged(std::string_view fragment) const;
     // The frame the window server shows.
-    core::Rect frame(std::uint32_t window) const { return desk->window(window).frame; }
+    Rect frame(std::uint32_t window) const { return desk->window(window).frame; }
     // The first of the windows in the window order, front to back.
     std::uint32_t frontmostOf(const std::vector<std::uint32_t>& windows) const;
 

@@ -1,15 +1,15 @@
-#include "engine/EngineFixture.h"
+#include "app/engine/EngineFixture.h"
 
 #include "ax/Restore.h"
-#include "core/CorvaneError.h"
-#include "platform/Dispatch.h"
+#include "core/common/CorvaneError.h"
+#include "platform/dispatch/Dispatch.h"
 
 #include <algorithm>
 #include <functional>
 
 using namespace corvane;
 using namespace std::chrono_literals;
-using core::Rect;
+using corvane::Rect;
 
 namespace {
 
@@ -24,7 +24,7 @@ TEST_F(Forming, TwoApplicationsWindowsShareOneFrameWithTheBarRightBehindTheShown
 
     ASSERT_EQ(engine->groups.size(), 1u);
     EXPECT_EQ(only().active, 1);
-    EXPECT_EQ(only().anchor, (core::Point{100, 100}));
+    EXPECT_EQ(only().anchor, (Point{100, 100}));
     EXPECT_EQ(frame(n1), Rect(100, 100, 800, 600));
     EXPECT_EQ(frame(m1), Rect(100, 100, 800, 600));
     EXPECT_EQ(frontmostOf({n1, m1}), m1);
@@ -75,7 +75,7 @@ TEST_F(Forming, RefusalsNameTheWindowAndChangeNothing) {
          [](auto& f) {
              f.engine->leftovers.emplace_back(
                  core::Uuid::random(), std::vector{core::Tab(notes, f.n2, "com.example.notes", "", {})}, 0,
-                 core::Point{});
+                 Point{});
          },
          [](auto& f) {
              return std::vector{f.n2, f.m1};
@@ -126,15 +126,15 @@ TEST_F(Forming, RefusalsNameTheWindowAndChangeNothing) {
 TEST_F(Forming, ActiveIsClampedAndGivenSizesFollowTheActiveTab) {
     struct Case {
         int active;
-        std::optional<std::vector<core::Size>> sizes;
+        std::optional<std::vector<Size>> sizes;
         int wantActive;
-        core::Size wantSize;
+        Size wantSize;
     };
     const std::vector<Case> cases{
         {-3, std::nullopt, 0, {800, 600}},
         {9, std::nullopt, 1, {800, 600}},
-        {1, std::vector<core::Size>{{500, 400}, {600, 450}}, 1, {600, 450}},
-        {1, std::vector<core::Size>{{500, 400}}, 1, {800, 600}},
+        {1, std::vector<Size>{{500, 400}, {600, 450}}, 1, {600, 450}},
+        {1, std::vector<Size>{{500, 400}}, 1, {800, 600}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.active);
@@ -189,7 +189,7 @@ TEST_F(Forming, DetachingTheShownTabOfTwoReleasesBothWindowsAndTheBar) {
     const auto bar = barOf(id);
     changes = 0;
 
-    engine->detach(id, 1, core::Point{400, 250});
+    engine->detach(id, 1, Point{400, 250});
 
     EXPECT_TRUE(engine->groups.empty());
     EXPECT_EQ(frame(n1), Rect(400, 250, 800, 600));

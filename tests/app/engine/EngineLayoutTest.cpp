@@ -1,11 +1,11 @@
-#include "engine/EngineFixture.h"
+#include "app/engine/EngineFixture.h"
 
-#include "core/SplitGeometry.h"
+#include "core/model/SplitGeometry.h"
 
 using namespace corvane;
 using namespace std::chrono_literals;
-using core::Rect;
-using core::Size;
+using corvane::Rect;
+using corvane::Size;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "Corvane/engine/Engine.h"
 
 #include "platform/Backend.h"
-#include "platform/RealScheduler.h"
+#include "platform/dispatch/RealScheduler.h"
 #include "platform/sim/Desktop.h"
 #include "support/TempHome.h"
 
@@ -11,7 +11,7 @@
 
 using namespace corvane;
 using namespace std::chrono_literals;
-using core::Rect;
+using corvane::Rect;
 
 namespace {
 
@@ -51,8 +51,7 @@ TEST(EngineParallel, ABatchOfTenWindowsIsSetOnWorkerThreads) {
 
     engine.reset();
     ax::AXWindow::unquiet();
-    platform::install(nullptr);
-    platform::installScheduler(nullptr);
+    platform::install({});
 }
 
 } // namespace

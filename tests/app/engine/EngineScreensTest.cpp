@@ -2,8 +2,8 @@
 
 #include "support/DesktopFixture.h"
 
+using corvane::Rect;
 using corvane::app::Engine;
-using corvane::core::Rect;
 
 namespace {
 
@@ -39,8 +39,7 @@ TEST(EngineFramesWithoutScreens, AreZeroOrNone) {
     auto desk = platform::sim::Desktop::virtualTime();
     EXPECT_EQ(Engine::usableArea(Rect(0, 0, 10, 10)), Rect());
     EXPECT_TRUE(Engine::screenAreas().empty());
-    platform::install(nullptr);
-    platform::installScheduler(nullptr);
+    platform::install({});
 }
 
 } // namespace

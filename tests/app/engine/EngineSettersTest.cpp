@@ -1,8 +1,8 @@
-#include "engine/EngineFixture.h"
+#include "app/engine/EngineFixture.h"
 
 using namespace corvane;
 using namespace std::chrono_literals;
-using core::Rect;
+using corvane::Rect;
 
 namespace {
 
@@ -69,7 +69,7 @@ TEST_F(Setters, ABatchSharesOneTimeTakenAfterTheLastRequest) {
     EXPECT_GT(desk->nowNanos(), start);
     EXPECT_EQ(engine->sentAt.at(n1), desk->nowNanos());
     EXPECT_EQ(engine->sentAt.at(m1), desk->nowNanos());
-    EXPECT_EQ(frame(m1).size, (core::Size{600, 400}));
+    EXPECT_EQ(frame(m1).size, (Size{600, 400}));
 }
 
 } // namespace

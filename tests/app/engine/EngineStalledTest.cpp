@@ -1,13 +1,13 @@
-#include "engine/EngineFixture.h"
+#include "app/engine/EngineFixture.h"
 
-#include "core/CorvaneError.h"
-#include "platform/Dispatch.h"
+#include "core/common/CorvaneError.h"
+#include "platform/dispatch/Dispatch.h"
 
 #include <algorithm>
 
 using namespace corvane;
 using namespace std::chrono_literals;
-using core::Rect;
+using corvane::Rect;
 namespace dispatch = platform::dispatch;
 
 namespace {
@@ -21,7 +21,7 @@ public:
     }
 
     // n3 as a tab of a released group that still waits to go back to `original`.
-    void leaveOver(core::Rect original) {
+    void leaveOver(Rect original) {
         engine->leftovers.emplace_back(
             core::Uuid::random(), std::vector{core::Tab(notes, n3, "com.example.notes", "Journal", original)},
             0, original.origin);

@@ -1,11 +1,11 @@
-#include "engine/EngineFixture.h"
+#include "app/engine/EngineFixture.h"
 
-#include "platform/Dispatch.h"
+#include "platform/dispatch/Dispatch.h"
 
 using namespace corvane;
 using namespace std::chrono_literals;
-using core::Rect;
-using core::Size;
+using corvane::Rect;
+using corvane::Size;
 
 namespace {
 
@@ -29,8 +29,7 @@ TEST_F(State, SavingWritesTheGroupsBeforeTheLeftovers) {
     const auto id = group({n1, m1});
     engine->leftovers.emplace_back(
         core::Uuid::random(),
-        std::vector{core::Tab(notes, n2, "com.example.notes", "", Rect(0, 30, 300, 200))}, 0,
-        core::Point{0, 30});
+        std::vector{core::Tab(notes, n2, "com.example.notes", "", Rect(0, 30, 300, 200))}, 0, Point{0, 30});
     engine->save();
     const auto state = stateFile();
     ASSERT_EQ(state->groups.size(), 2u);
@@ -107,7 +106,7 @@ TEST_F(State, AGroupOnTheSecondDisplayTakesItsRoomThere) {
 
     group({a, b});
 
-    EXPECT_EQ(only().anchor, (core::Point{1500, 100}));
+    EXPECT_EQ(only().anchor, (Point{1500, 100}));
     ASSERT_TRUE(only().room);
     EXPECT_EQ(only().room->width, 3360 - 1500);
     EXPECT_EQ(frame(b), Rect(1500, 100, 800, 600));

@@ -1,12 +1,12 @@
-#include "engine/EngineFixture.h"
+#include "app/engine/EngineFixture.h"
 
-#include "core/SlowLog.h"
-#include "platform/Dispatch.h"
+#include "core/log/SlowLog.h"
+#include "platform/dispatch/Dispatch.h"
 #include "support/TempHome.h"
 
 using namespace corvane;
 using namespace std::chrono_literals;
-using core::Rect;
+using corvane::Rect;
 
 namespace {
 
@@ -115,7 +115,7 @@ TEST_F(Switching, NoEchoWatchWithoutActivationOrWhenAPressBegins) {
 TEST_F(Switching, AnApplicationThatStopsAnsweringMidSwitchIsSkippedAndPutRightWhenItAnswers) {
     engine->perTabSize = true;
     const auto id =
-        engine->createGroup({n1, m1}, 0, std::vector<core::Size>{{800, 600}, {600, 400}}, std::nullopt, {});
+        engine->createGroup({n1, m1}, 0, std::vector<Size>{{800, 600}, {600, 400}}, std::nullopt, {});
     desk->advance(1s);
     ASSERT_EQ(frame(n1), Rect(100, 100, 800, 600));
     desk->hang(notes);
@@ -147,7 +147,7 @@ TEST_F(Switching, AnApplicationThatStopsAnsweringMidSwitchIsSkippedAndPutRightWh
 TEST_F(Switching, ASlowSwitchCountsTheWaitSinceTheKeyPress) {
     engine->perTabSize = true;
     const auto id =
-        engine->createGroup({n1, m1}, 0, std::vector<core::Size>{{800, 600}, {600, 400}}, std::nullopt, {});
+        engine->createGroup({n1, m1}, 0, std::vector<Size>{{800, 600}, {600, 400}}, std::nullopt, {});
     desk->advance(1s);
     desk->setWriteLatency(notes, 120ms);
 

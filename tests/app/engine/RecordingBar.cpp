@@ -1,6 +1,6 @@
-#include "engine/RecordingBar.h"
+#include "app/engine/RecordingBar.h"
 
-#include "core/WindowSnapshot.h"
+#include "core/windowserver/WindowServerView.h"
 #include "platform/cg/OwnWindows.h"
 
 namespace corvane::test {
@@ -43,8 +43,8 @@ void RecordingBar::place(double x, double y, double width) {
     cg::setWindowFrame(skirt, {x, y, width, skirtHeight});
 }
 
-core::Rect RecordingBar::panelFrame() const {
-    return cg::windowFrame(panel).value_or(core::Rect{});
+Rect RecordingBar::panelFrame() const {
+    return cg::windowFrame(panel).value_or(Rect{});
 }
 
 bool RecordingBar::panelVisible() const {

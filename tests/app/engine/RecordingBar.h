@@ -31,7 +31,7 @@ public:
                 bool rows, bool displayNow) override;
     void place(double x, double y, double width) override;
     std::uint32_t panelNumber() const override { return panel; }
-    core::Rect panelFrame() const override;
+    Rect panelFrame() const override;
     bool panelVisible() const override;
     void orderFront() override;
     void orderBehind(std::uint32_t window) override;

@@ -34,7 +34,8 @@ pax::Error applyFrame(const AXWindow& window, const corvane::Rect& target) {
     const std::function<pax::Error()> size = [&] { return writeSize(window.element, target.size); };
     const std::function<pax::Error()> position = [&] { return writePosition(window.element, target.origin); };
     for (const auto& write : shrinks ? std::array{size, position} : std::array{position, size}) {
-        if (const pax::Error result = write(); !AXWindow::reached(result)) {
+        // A window that is gone takes no further write.
+        if (const pax::Error result = write(); !AXWindow::reached(result) || result == pax::invalidElement) {
             return result;
         }
     }

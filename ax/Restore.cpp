@@ -74,7 +74,13 @@ corvane::Rect onScreen(const corvane::Rect& rect) {
 }
 
 core::SavedState restoreAll(const core::SavedState& state, const std::map<std::uint32_t, AXWindow>& cache,
-                            std::set<std::int32_t> skip, std::vector<std::string>& log) {
+                            std::set<std::int32_t> skip, std::vector<std::string>& log,
+                            std::set<std::int32_t>* unanswered) {
+    const auto noAnswer = [unanswered](std::int32_t pid) {
+        if (unanswered) {
+            unanswered->insert(pid);
+        }
+    };
     std::map<std::int32_t, std::vector<AXWindow>> lists;
     const auto handleFor = [&](const core::Tab& tab) -> std::optional<AXWindow> {
         if (const auto cached = cache.find(tab.windowID); cached != cache.end()) {
@@ -82,7 +88,11 @@ core::SavedState restoreAll(const core::SavedState& state, const std::map<std::u
         }
         auto listed = lists.find(tab.pid);
         if (listed == lists.end()) {
-            listed = lists.emplace(tab.pid, AXWindow::all(tab.pid)).first;
+            auto windows = AXWindow::list(tab.pid);
+            if (!windows) {
+                noAnswer(tab.pid);
+            }
+            listed = lists.emplace(tab.pid, windows.value_or(std::vector<AXWindow>{})).first;
         }
         for (const auto& window : listed->second) {
             if (window.id == tab.windowID) {
@@ -114,6 +124,7 @@ core::SavedState restoreAll(const core::SavedState& state, const std::map<std::u
                 const corvane::Rect target = onScreen(tab.original);
                 if (!AXWindow::reached(handle->writeFrame(target))) {
                     skip.insert(tab.pid);
+                    noAnswer(tab.pid);
                     log.push_back("못 옮김(앱이 답하지 않음 · 권한 없음) " + w);
                     kept.tabs.push_back(tab);
                 } else {

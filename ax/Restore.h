@@ -15,9 +15,11 @@ namespace corvane::ax {
 
 // Moves every tab's window back and answers the state of the tabs that still wait (application missing,
 // not answering, window not found). One line per tab is appended to `log`. `skip` holds applications
-// known not to answer; the caller's set is left unchanged.
+// known not to answer; the caller's set is left unchanged. Applications that did not answer now are added to
+// `unanswered` when it is given.
 core::SavedState restoreAll(const core::SavedState& state, const std::map<std::uint32_t, AXWindow>& cache,
-                            std::set<std::int32_t> skip, std::vector<std::string>& log);
+                            std::set<std::int32_t> skip, std::vector<std::string>& log,
+                            std::set<std::int32_t>* unanswered = nullptr);
 
 // The frame moved and shrunk onto the usable area of the display it overlaps most (top-left coordinates).
 corvane::Rect onScreen(const corvane::Rect& rect);

@@ -1,0 +1,43 @@
+#include "Corvane/engine/Engine.h"
+
+#include "platform/dispatch/Dispatch.h"
+
+#include <algorithm>
+
+namespace corvane::app {
+
+namespace dispatch = platform::dispatch;
+
+std::vector<std::uint32_t> Engine::waitSync(const std::map<std::uint32_t, Rect>& frames,
+                                            std::optional<std::uint32_t> front,
+                                            const std::vector<std::uint32_t>& among) {
+    if (!useSync || (frames.empty() && !front)) {
+        return {};
+    }
+    const auto deadline = dispatch::uptimeNanos() + static_cast<std::uint64_t>(syncLimitMs * 1'000'000);
+    while (true) {
+        const auto list = core::currentWindows();
+        std::vector<std::uint32_t> notYet;
+        for (const auto& [window, want] : frames) {
+            const auto seen = std::find_if(list.begin(), list.end(),
+                                           [window](const core::Win& win) { return win.id == window; });
+            if (seen != list.end() && !sameFrame(seen->rect, want)) {
+                notYet.push_back(window);
+            }
+        }
+        if (front) {
+            const auto first = std::find_if(list.begin(), list.end(), [&among](const core::Win& win) {
+                return std::find(among.begin(), among.end(), win.id) != among.end();
+            });
+            if (first == list.end() || first->id != *front) {
+                notYet.push_back(*front);
+            }
+        }
+        if (notYet.empty() || dispatch::uptimeNanos() > deadline) {
+            return notYet;
+        }
+        dispatch::sleep(syncPoll);
+    }
+}
+
+} // namespace corvane::app

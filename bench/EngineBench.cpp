@@ -1,0 +1,135 @@
+// The engine's CPU per tab switch with 50 groups of 10 tabs (zero application latency, virtual time), and
+// the cost of a parallel batch of 10 frame writes beyond its slowest window's own time (real threads).
+#include "Corvane/engine/Engine.h"
+#include "platform/Backend.h"
+#include "platform/dispatch/RealScheduler.h"
+#include "platform/dispatch/Scheduler.h"
+#include "platform/sim/Desktop.h"
+
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+
+namespace {
+
+using namespace std::chrono_literals;
+using corvane::Rect;
+
+constexpr int groupCount = 50;
+constexpr int tabsPerGroup = 10;
+
+// A home folder of its own, so that the state file goes nowhere that matters.
+struct BenchHome {
+    BenchHome() {
+        char pattern[] = "/tmp/corvane-engine-bench-XXXXXX";
+        folder = ::mkdtemp(pattern);
+        ::setenv("HOME", folder.c_str(), 1);
+    }
+    ~BenchHome() { std::filesystem::remove_all(folder); }
+    std::string folder;
+};
+
+struct SwitchDesk {
+    SwitchDesk() {
+        desk = platform::sim::Desktop::virtualTime();
+        desk->addDisplay({.frame = {0, 0, 2560, 1440}});
+        corvane::ax::AXWindow::limitMessaging();
+        engine = corvane::app::Engine::make({});
+        for (int g = 0; g < groupCount; ++g) {
+            std::vector<std::uint32_t> windows;
+            for (int t = 0; t < tabsPerGroup; ++t) {
+                const platform::Pid pid = 500 + t;
+                if (g == 0) {
+                    desk->addApp(
+                        {.pid = pid, .bundleID = "com.example.app" + std::to_string(t), .name = "App"});
+                }
+                windows.push_back(
+                    desk->addWindow(pid, {.frame = {40.0 * (g % 20), 30.0 + 20 * (g % 25), 900, 700}}));
+            }
+            desk->runUntilIdle();
+            ids.push_back(engine->createGroup(windows, 0, std::nullopt, std::nullopt, {}));
+            desk->advance(1s);
+        }
+    }
+    ~SwitchDesk() {
+        engine.reset();
+        desk->runUntilIdle();
+        corvane::ax::AXWindow::unquiet();
+        platform::install({});
+    }
+
+    BenchHome home;
+    std::shared_ptr<platform::sim::Desktop> desk;
+    std::shared_ptr<corvane::app::Engine> engine;
+    std::vector<corvane::core::Uuid> ids;
+};
+
+// One switch, and then everything it arms (the switch check 0.4 s later) run on virtual time.
+void BM_EngineTabSwitch(benchmark::State& state) {
+    SwitchDesk bench;
+    int k = 0;
+    for (auto _ : state) {
+        const auto g = k % groupCount;
+        const auto tab = (k / groupCount + 1) % tabsPerGroup;
+        benchmark::DoNotOptimize(bench.engine->switchTab(bench.ids[g], tab, std::nullopt));
+        bench.desk->advance(450ms);
+        ++k;
+    }
+}
+BENCHMARK(BM_EngineTabSwitch)->Unit(benchmark::kMicrosecond);
+
+// The two shares of a switch that grow with the number of windows: the state file with 500 tabs, and one
+// read of the simulated window server's list.
+void BM_EngineSave(benchmark::State& state) {
+    SwitchDesk bench;
+    for (auto _ : state) {
+        bench.engine->save();
+    }
+}
+BENCHMARK(BM_EngineSave)->Unit(benchmark::kMicrosecond);
+
+void BM_WindowListRead(benchmark::State& state) {
+    SwitchDesk bench;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(corvane::core::currentWindows());
+    }
+}
+BENCHMARK(BM_WindowListRead)->Unit(benchmark::kMicrosecond);
+
+// The batch's time beyond what its slowest window takes alone.
+void BM_ParallelFrameBatch(benchmark::State& state) {
+    BenchHome home;
+    auto real = std::make_shared<platform::RealScheduler>();
+    platform::installScheduler(real);
+    auto desk = platform::sim::Desktop::realTime({});
+    desk->addDisplay({.frame = {0, 0, 1440, 900}});
+    corvane::ax::AXWindow::limitMessaging();
+    std::vector<std::pair<corvane::ax::AXWindow, Rect>> jobs;
+    for (int i = 0; i < 10; ++i) {
+        const platform::Pid pid = 600 + i;
+        desk->addApp({.pid = pid, .bundleID = "com.example.app" + std::to_string(i), .name = "App"});
+        // Every accessibility call of the slowest application takes 1 ms.
+        desk->answerSlowly(pid, std::chrono::microseconds(100 + 100 * i));
+        const auto w = desk->addWindow(pid, {.frame = {100.0 + i, 100, 500, 400}});
+        jobs.emplace_back(*corvane::ax::AXWindow::find(pid, w), Rect(20.0 * i, 40, 600, 450));
+    }
+    auto engine = corvane::app::Engine::make({});
+    const std::vector<std::pair<corvane::ax::AXWindow, Rect>> slowest{jobs.back()};
+    for (auto _ : state) {
+        const auto a = std::chrono::steady_clock::now();
+        engine->applyFrames(slowest);
+        const auto b = std::chrono::steady_clock::now();
+        engine->applyFrames(jobs);
+        const auto c = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>((c - b) - (b - a)).count());
+    }
+    engine.reset();
+    corvane::ax::AXWindow::unquiet();
+    platform::install({});
+}
+BENCHMARK(BM_ParallelFrameBatch)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -111,7 +111,12 @@ std::optional<bool> AXWindow::isAlive() const {
 }
 
 std::string AXWindow::title() const {
-    return core::plainTitle(readString(element, "AXTitle").value_or(""));
+    return readTitle().value_or("");
+}
+
+std::optional<std::string> AXWindow::readTitle() const {
+    const auto text = readString(element, "AXTitle");
+    return text ? std::optional(core::plainTitle(*text)) : std::nullopt;
 }
 
 std::string AXWindow::subrole() const {

@@ -39,6 +39,8 @@ struct AXWindow {
     // No value: the application does not answer; false: the window is gone.
     std::optional<bool> isAlive() const;
     std::string title() const;
+    // The title as title() cleans it; no value when it cannot be read (not even as empty).
+    std::optional<std::string> readTitle() const;
     std::string subrole() const;
     bool hasFullScreenButton() const;
     // Top-left coordinates; the zero rectangle when nothing is readable, no value when a reading is insane.

@@ -7,7 +7,10 @@
 #include "ax/ActivateMode.h"
 #include "core/common/Uuid.h"
 #include "core/model/ClosedTabs.h"
+#include "core/model/DragPhase.h"
 #include "core/model/GroupSizes.h"
+#include "core/model/SplitOption.h"
+#include "core/model/TabColor.h"
 #include "core/model/TabGroup.h"
 #include "core/store/SavedGroup.h"
 #include "core/windowserver/WindowServerView.h"
@@ -45,10 +48,12 @@ public:
         int count = 0;
         std::uint64_t since = 0;
     };
+    // A hidden window carried along with a dragged group: its offset from the shown window's corner, the
+    // largest size it may be given and the size it was last sent.
     struct HiddenFollow {
         Point off;
-        Rect base;
-        std::uint64_t sent = 0;
+        Size base;
+        Size sent;
     };
     struct Press {
         core::Uuid id;
@@ -62,7 +67,7 @@ public:
     struct GroupMove {
         core::Uuid id;
         Rect start;
-        std::optional<Rect> want;
+        std::optional<Point> want;
         bool busy = false;
         bool ended = false;
     };
@@ -161,10 +166,6 @@ public:
     void refreshBar(const core::Uuid& id, const core::TabGroup& group);
     std::string describeGroup(int groupIndex) const;
     double barExtraWidth(const core::TabGroup& group) const;
-    std::string describeBar(const TabBar& bar) const;
-    std::string describeTab(int index, const core::Tab& tab, const core::TabGroup& group,
-                            const std::vector<Rect>& frames, const std::vector<Size>& expected,
-                            std::optional<int> right) const;
 
     // ---- Raising and waking (EngineRaise.cpp)
     void raise(const core::Uuid& id, bool rightOnTop);
@@ -203,18 +204,70 @@ public:
     void checkAfterSwitch(const core::Uuid& id);
     void relearnLayout(const core::Uuid& id);
 
-    // ---- Operations the engine's second half refines (EngineStandIns.cpp)
-    void handleAX(const std::string& name, std::int32_t pid, const platform::ax::ElementRef& element);
+    // ---- Split view (EngineSplit.cpp); split refuses by throwing core::CorvaneError
+    void split(const core::Uuid& id, int index);
+    void toggleSplit(const core::Uuid& id);
+    void unsplit(const core::Uuid& id);
+    void setSplitOption(const core::Uuid& id, core::SplitOption option);
+    // The strip's width above a group whose shown window stands at `frame`, both panes when side by side.
+    double barWidth(const core::TabGroup& group, const Rect& frame) const;
+    // The tab to show after resting tabs of the group woke without being shown.
+    int activeAfterWake(int groupIndex);
+
+    // ---- Tab and group commands (EngineCommands.cpp)
+    void moveTab(const core::Uuid& id, int from, int to);
+    void closeTab(const core::Uuid& id, int index);
+    // Report texts, one line per tab put back.
+    std::string ungroup(const core::Uuid& id);
+    std::string ungroupAll();
+
+    // ---- Tab marks (EngineMarks.cpp); unknown groups and indices are ignored
+    void renameTab(const core::Uuid& id, int index, const std::optional<std::string>& name);
+    void setTabColor(const core::Uuid& id, int index, std::optional<core::TabColor> color);
+    void pinTab(const core::Uuid& id, int index, bool pinned);
+
+    // ---- Group move from the strip (EngineGroupMove.cpp)
+    void moveGroup(const core::Uuid& id, core::DragPhase phase, Point delta);
+    void applyGroupMove();
+
+    // ---- Diagnostics listing (EngineBar.cpp)
+    std::string barLine(const TabBar& bar) const;
+    static std::string serverText(const core::WindowInfo& record);
+    std::string tabLine(int index, const core::Tab& tab, const core::TabGroup& group,
+                        const std::vector<Rect>& frames, const std::vector<Size>& expected,
+                        std::optional<int> right) const;
+
+    // ---- Front check (EngineFront.cpp)
     void scheduleFrontCheck(std::chrono::nanoseconds delay);
-    void checkFront(bool now);
+    void checkFront(bool fromShown);
+
+    // ---- Accessibility notifications (EngineNotifications.cpp)
+    void handleAX(const std::string& name, std::int32_t pid, const platform::ax::ElementRef& element);
+
+    // ---- Resting tabs (EngineRest.cpp)
+    void markResting(core::Rest rest, const std::function<bool(const core::Tab&)>& which);
+    // Every awake tab of the process.
     void markResting(std::int32_t pid, core::Rest rest);
-    int pairActive(int groupIndex);
-    void pressBegan(Point point);
-    void followStep(const core::Uuid& id);
-    void pressEnded();
+    std::optional<int> awakePartner(core::PanePair pair, const core::TabGroup& group) const;
+
+    // ---- Space check (EngineSpaces.cpp)
     void checkSpaces();
-    void afterScreenChange();
+    bool leftFullScreen(int tabIndex, int groupIndex, const std::set<std::uint32_t>& here) const;
+
+    // ---- Screens, wake and vanished windows (EngineVanished.cpp)
+    void refitAfterScreens();
+    void pruneVanished();
+
+    // ---- Live follow of the shown tab (EngineFollow.cpp)
     void follow(const core::Uuid& id, bool adoptSize);
+    void followHidden(const core::Uuid& id, const Rect& frame);
+    void parkHidden(const core::TabGroup& group, const Rect& frame);
+
+    // ---- Press tracking and live drag (EnginePress.cpp)
+    void pressBegan(Point point);
+    void pressTick();
+    void pressEnded();
+    void followStep(const core::Uuid& id);
 
     // ---- Fields. Main-thread state; other components read groups, bars, windows and stalled, the shell
     // writes perTabSize and appends to leftovers, owners set the callbacks.
@@ -267,6 +320,8 @@ public:
     std::map<core::Uuid, std::uint64_t> pairPending;
     std::set<core::Uuid> pairWasShown;
     std::set<core::Uuid> pairFronted;
+    // A park of hidden tabs asked for while a batch ran: it starts when that batch completes.
+    std::optional<std::pair<core::Uuid, Rect>> parkWant;
 
 private:
     // Windows that passed the groupability check, with their handles, origins applied.
@@ -312,6 +367,22 @@ private:
     // A window server snapshot as window number -> rectangle, the frontmost entry winning.
     static std::map<std::uint32_t, Rect> snapshotRects();
     static std::vector<std::uint32_t> windowIDs(const core::TabGroup& group);
+    // A group ended or a window left it: a press, drag or group move it was the subject of ends with it.
+    void endMoves(std::optional<core::Uuid> group, std::optional<std::uint32_t> window);
+    // The completion of a hidden-tab batch on the main queue: the pending park first, then the newest want.
+    void followBatchDone(const core::Uuid& id, const Rect& applied);
+    // The completion of one group-move step on the main queue.
+    void groupMoveStepDone(const core::Uuid& id);
+    void stopPressTimer();
+    // The window server's layer-0 windows, front to back.
+    static std::vector<core::Win> frontWindows();
+    // Reads them every millisecond until the first window of another process passes `arrived` or the limit
+    // has passed; the last list read.
+    static std::vector<core::Win> waitForFront(std::vector<core::Win> list,
+                                               const std::function<bool(const core::Win&)>& arrived,
+                                               std::chrono::nanoseconds limit);
+    // The press timer at the period, first firing one period from now (or now when `now`).
+    void armPressTimer(std::chrono::nanoseconds period, bool now);
 
     TabBarFactory barFactory_;
 };

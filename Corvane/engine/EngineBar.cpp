@@ -91,22 +91,22 @@ void Engine::syncBar(const core::Uuid& id) {
     }
 }
 
-std::string Engine::describeBar(const TabBar& b) const {
+std::string Engine::barLine(const TabBar& b) const {
     const auto panel = b.panelFrame();
     std::string text = " 막대 " + EventLog::int_(panel.x()) + "," + EventLog::int_(panel.y()) + " " +
                        EventLog::int_(panel.width()) + " (창 서버 ";
-    if (const auto info = core::windowInfo(b.panelNumber())) {
-        text += EventLog::int_(info->rect.x()) + "," + EventLog::int_(info->rect.y()) + " " +
-                EventLog::int_(info->rect.width()) + (info->onScreen ? "" : " 안 보임");
-    } else {
-        text += "없음";
-    }
-    return text + ")";
+    const auto info = core::windowInfo(b.panelNumber());
+    return text + (info ? serverText(*info) : "없음") + ")";
 }
 
-std::string Engine::describeTab(int index, const core::Tab& tab, const core::TabGroup& group,
-                                const std::vector<Rect>& frames, const std::vector<Size>& expected,
-                                std::optional<int> right) const {
+std::string Engine::serverText(const core::WindowInfo& record) {
+    return EventLog::int_(record.rect.x()) + "," + EventLog::int_(record.rect.y()) + " " +
+           EventLog::int_(record.rect.width()) + (record.onScreen ? "" : " 안 보임");
+}
+
+std::string Engine::tabLine(int index, const core::Tab& tab, const core::TabGroup& group,
+                            const std::vector<Rect>& frames, const std::vector<Size>& expected,
+                            std::optional<int> right) const {
     std::string text = std::string("  ") + (index == group.active ? "*" : " ") + std::to_string(index) + " " +
                        std::to_string(tab.windowID);
     const auto info = core::windowInfo(tab.windowID);
@@ -144,10 +144,9 @@ std::string Engine::describeGroup(int gi) const {
     }
     const auto b = bar(g.id);
     std::string text = "묶음 " + std::to_string(gi) + " " + g.id.toString().substr(0, 8) + " 자리 " +
-                       EventLog::int_(g.anchor.x) + "," + EventLog::int_(g.anchor.y) +
-                       (b ? describeBar(*b) : "");
+                       EventLog::int_(g.anchor.x) + "," + EventLog::int_(g.anchor.y) + (b ? barLine(*b) : "");
     for (int i = 0; i < g.count(); ++i) {
-        text += "\n" + describeTab(i, g.tabs[i], g, frames, expected, right);
+        text += "\n" + tabLine(i, g.tabs[i], g, frames, expected, right);
     }
     return text;
 }

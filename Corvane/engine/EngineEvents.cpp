@@ -70,7 +70,7 @@ void Engine::handle(const WindowWatch::Event& event) {
     case Kind::wake:
         log(event.kind == Kind::screens ? "화면 구성 바뀜" : "깨어남 · 잠금 풂: 묶음을 다시 맞춤");
         screensUntil = platform::dispatch::deadlineAfter(screensPeriod);
-        later(afterScreensDelay, [](Engine& e) { e.afterScreenChange(); });
+        later(afterScreensDelay, [](Engine& e) { e.refitAfterScreens(); });
         break;
     case Kind::space:
         later(spaceCheckDelay, [](Engine& e) { e.checkSpaces(); });
@@ -139,7 +139,7 @@ void Engine::appShown(std::int32_t pid) {
     }
     for (const auto& id : woke) {
         if (const auto gi = groupIndex(id)) {
-            groups[*gi].active = pairActive(*gi);
+            groups[*gi].active = activeAfterWake(*gi);
         }
     }
     save();

@@ -289,6 +289,7 @@ void Engine::removeTab(int g, int i, std::optional<Rect> frame, const std::strin
 }
 
 void Engine::retireBar(const core::Uuid& id) {
+    endMoves(id, std::nullopt);
     const auto found = bars.find(id);
     if (found == bars.end()) {
         return;
@@ -301,6 +302,7 @@ void Engine::retireBar(const core::Uuid& id) {
 }
 
 void Engine::forgetWindow(const core::Tab& tab) {
+    endMoves(std::nullopt, tab.windowID);
     misplaced.erase(tab.windowID);
     touched.erase(tab.windowID);
     const auto found = windows.find(tab.windowID);

@@ -80,7 +80,7 @@ void Engine::wake(int gi, int ti, bool show) {
     const auto id = group.id;
     const auto shown = group.activeTab();
     if (!show && shown && shown->isAwake()) {
-        groups[gi].active = pairActive(gi);
+        groups[gi].active = activeAfterWake(gi);
         save();
         layout(id, false, 0);
         return;

@@ -69,6 +69,10 @@ bool Engine::isStalled(std::int32_t pid) const {
 }
 
 void Engine::markStalled(std::int32_t pid) {
+    // An application that has quit never answers again: marking it would only start a useless probe.
+    if (const auto app = platform::workspace::runningApplication(pid); !app || app->terminated) {
+        return;
+    }
     stall(pid);
 }
 

@@ -29,6 +29,10 @@ public:
     // already there.
     virtual void place(double x, double y, double width) = 0;
 
+    // The same as place while a window is dragged: a bar that can moves its panels by window-server calls
+    // only, without redrawing.
+    virtual void move(double x, double y, double width) { place(x, y, width); }
+
     // The strip panel's window number.
     virtual std::uint32_t panelNumber() const = 0;
     // The strip panel's frame in window-server coordinates.
@@ -47,6 +51,9 @@ struct TabBarFactory {
     std::function<std::shared_ptr<TabBar>()> make;
     // Forgets the application's icon and name.
     std::function<void(std::int32_t pid)> forgetApp;
+    // Moves the strip panel known only by its window number, and its skirt, for a group frame whose top-left
+    // corner is (x, y). Safe on any thread.
+    std::function<void(std::uint32_t panel, double x, double y)> moveWindow;
 };
 
 } // namespace corvane::app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace corvane::core {
 
 // A request that changes a split view: stack or unstack the panes, exchange them, or centre the view.
@@ -19,5 +21,18 @@ struct SplitOption {
         return a.kind == b.kind && (a.kind != Kind::rows || a.stacked == b.stacked);
     }
 };
+
+// As a log prints it: "rows(true)", "rows(false)", "swap", "center".
+inline std::string toString(const SplitOption& option) {
+    switch (option.kind) {
+    case SplitOption::Kind::rows:
+        return option.stacked ? "rows(true)" : "rows(false)";
+    case SplitOption::Kind::swap:
+        return "swap";
+    case SplitOption::Kind::center:
+        break;
+    }
+    return "center";
+}
 
 } // namespace corvane::core

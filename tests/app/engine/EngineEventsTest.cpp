@@ -81,6 +81,8 @@ TEST_F(Events, AScreenChangeFitsEveryGroupASecondLater) {
     EXPECT_EQ(logged("화면 구성 바뀜"), 1);
     EXPECT_EQ(engine->screensUntil, desk->nowNanos() + 4'000'000'000);
 
+    // Taken for the engine's own echo, so only the refit after the screen change picks the move up.
+    engine->oursUntil = desk->nowNanos() + 500'000'000;
     desk->setFrameByApp(n1, Rect(140, 120, 800, 600));
     desk->advance(900ms);
     EXPECT_EQ(only().anchor, (Point{100, 100}));

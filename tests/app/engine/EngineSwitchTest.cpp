@@ -92,8 +92,10 @@ TEST_F(Switching, AnApplicationPuttingItsOtherTabInFrontIsCorrectedTwice) {
     desk->advance(20ms);
     EXPECT_EQ(frontmostOf({n1, n2, m1}), n2);
     desk->advance(400ms);
-    EXPECT_EQ(frontmostOf({n1, n2, m1}), n1);
     EXPECT_EQ(logged("전환 직후 같은 앱이 다른 탭 창을 앞으로 올림(앱 활성화): 바로 다시 올림"), 2);
+    // The third is left to the front check, which takes it for the switch's echo once the echo period ends.
+    EXPECT_EQ(logged("전환 직후 같은 앱이 탭 0 창을 앞으로 올림(앱 활성화): 고른 탭 1 을 다시 올림"), 1);
+    EXPECT_EQ(frontmostOf({n1, n2, m1}), n2);
     EXPECT_FALSE(engine->echoWatch);
     EXPECT_FALSE(engine->echoTimer);
 }

@@ -1,5 +1,7 @@
 // The engine's CPU per tab switch with 50 groups of 10 tabs (zero application latency, virtual time), and
 // the cost of a parallel batch of 10 frame writes beyond its slowest window's own time (real threads).
+#include "BenchHome.h"
+
 #include "Corvane/engine/Engine.h"
 #include "platform/Backend.h"
 #include "platform/dispatch/RealScheduler.h"
@@ -8,10 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <chrono>
-#include <filesystem>
 
 namespace {
 
@@ -20,17 +19,6 @@ using corvane::Rect;
 
 constexpr int groupCount = 50;
 constexpr int tabsPerGroup = 10;
-
-// A home folder of its own, so that the state file goes nowhere that matters.
-struct BenchHome {
-    BenchHome() {
-        char pattern[] = "/tmp/corvane-engine-bench-XXXXXX";
-        folder = ::mkdtemp(pattern);
-        ::setenv("HOME", folder.c_str(), 1);
-    }
-    ~BenchHome() { std::filesystem::remove_all(folder); }
-    std::string folder;
-};
 
 struct SwitchDesk {
     SwitchDesk() {

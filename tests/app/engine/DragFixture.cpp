@@ -1,4 +1,4 @@
-#include "engine/DragFixture.h"
+#include "app/engine/DragFixture.h"
 
 #include "platform/cg/OwnWindows.h"
 
@@ -45,7 +45,7 @@ std::shared_ptr<MovingBar> DragTest::movingBar(const core::Uuid& id) const {
     return std::dynamic_pointer_cast<MovingBar>(engine->bar(id));
 }
 
-std::vector<core::Point> DragTest::panelMoves() {
+std::vector<Point> DragTest::panelMoves() {
     std::lock_guard held(lock_);
     return panelMoves_;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/EngineFixture.h"
+#include "app/engine/EngineFixture.h"
 
 #include <map>
 #include <mutex>
@@ -22,12 +22,12 @@ public:
 
     std::shared_ptr<MovingBar> movingBar(const core::Uuid& id) const;
     // The calls of the move by window number so far.
-    std::vector<core::Point> panelMoves();
+    std::vector<Point> panelMoves();
 
 private:
     std::mutex lock_;
     std::map<std::uint32_t, std::uint32_t> skirts_;
-    std::vector<core::Point> panelMoves_;
+    std::vector<Point> panelMoves_;
 };
 
 } // namespace corvane::test

@@ -1,23 +1,14 @@
-#include "engine/EngineFixture.h"
-
-#include "core/CorvaneError.h"
+#include "app/engine/EngineFixture.h"
+#include "app/engine/Refusal.h"
 
 using namespace corvane;
 using namespace std::chrono_literals;
-using core::Rect;
+using corvane::Rect;
+using test::refusal;
 
 namespace {
 
 using Commands = test::EngineTest;
-
-std::string refusal(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const core::CorvaneError& error) {
-        return error.description();
-    }
-    return "";
-}
 
 TEST_F(Commands, MovingATabKeepsTheShownWindowAndOnlyTouchesTheStrip) {
     const auto id = group({n1, n2, m1});

@@ -1,4 +1,4 @@
-#include "engine/EngineFixture.h"
+#include "app/engine/EngineFixture.h"
 
 #include "platform/cg/OwnWindows.h"
 
@@ -6,7 +6,7 @@
 
 using namespace corvane;
 using namespace std::chrono_literals;
-using core::Rect;
+using corvane::Rect;
 
 namespace {
 
@@ -35,7 +35,7 @@ TEST_F(Diagnostics, RestsMissingWindowsAndAnUnlistedBarAreSaidSo) {
     const auto id = group({n1, n2, m1});
     desk->advance(1s);
     engine->groups[0].tabs[1].rest = core::Rest::minimized;
-    engine->groups[0].tabs[1].minSize = core::Size{500, 400};
+    engine->groups[0].tabs[1].minSize = Size{500, 400};
     engine->watch->unwatchWindow(desk->windowElement(m1), mail);
     desk->destroyWindow(m1);
     platform::cg::destroyWindow(barOf(id)->panel);

@@ -1,10 +1,10 @@
-#include "engine/DragFixture.h"
+#include "app/engine/DragFixture.h"
 
 using namespace corvane;
 using namespace std::chrono_literals;
 using core::DragPhase;
-using core::Point;
-using core::Rect;
+using corvane::Point;
+using corvane::Rect;
 
 namespace {
 

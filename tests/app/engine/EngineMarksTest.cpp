@@ -1,4 +1,4 @@
-#include "engine/EngineFixture.h"
+#include "app/engine/EngineFixture.h"
 
 using namespace corvane;
 

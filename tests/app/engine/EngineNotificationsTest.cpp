@@ -1,8 +1,8 @@
-#include "engine/EngineFixture.h"
+#include "app/engine/EngineFixture.h"
 
 using namespace corvane;
 using namespace std::chrono_literals;
-using core::Rect;
+using corvane::Rect;
 
 namespace {
 
@@ -68,9 +68,9 @@ TEST_F(Notifications, AnApplicationMovingItsShownWindowTakesTheGroupAlongAQuarte
     desk->advance(1s);
     desk->setFrameByApp(n1, Rect(200, 150, 800, 600));
     desk->advance(200ms);
-    EXPECT_EQ(only().anchor, (core::Point{100, 100}));
+    EXPECT_EQ(only().anchor, (Point{100, 100}));
     desk->advance(100ms);
-    EXPECT_EQ(only().anchor, (core::Point{200, 150}));
+    EXPECT_EQ(only().anchor, (Point{200, 150}));
     EXPECT_EQ(frame(m1), Rect(200, 150, 800, 600));
     EXPECT_EQ(logged("끌기 시작"), 0);
     EXPECT_FALSE(engine->dragging);
@@ -97,7 +97,7 @@ TEST_F(Notifications, MovesDuringTheEchoPeriodAPressOrADragAreDropped) {
         desk->setFrameByApp(n1, Rect(300, 120, 800, 600));
         desk->runUntilIdle();
         EXPECT_TRUE(engine->settleWork.empty());
-        EXPECT_EQ(only().anchor, (core::Point{100, 100}));
+        EXPECT_EQ(only().anchor, (Point{100, 100}));
         engine->press.reset();
         engine->dragging.reset();
         desk->setFrameByApp(n1, Rect(100, 100, 800, 600));

@@ -1,9 +1,9 @@
-#include "engine/DragFixture.h"
+#include "app/engine/DragFixture.h"
 
 using namespace corvane;
 using namespace std::chrono_literals;
-using core::Point;
-using core::Rect;
+using corvane::Point;
+using corvane::Rect;
 
 namespace {
 

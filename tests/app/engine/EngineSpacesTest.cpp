@@ -1,8 +1,8 @@
-#include "engine/EngineFixture.h"
+#include "app/engine/EngineFixture.h"
 
 using namespace corvane;
 using namespace std::chrono_literals;
-using core::Rect;
+using corvane::Rect;
 using Event = app::WindowWatch::Event;
 using Kind = Event::Kind;
 

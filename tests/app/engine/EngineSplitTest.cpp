@@ -1,25 +1,16 @@
-#include "engine/EngineFixture.h"
-
-#include "core/CorvaneError.h"
+#include "app/engine/EngineFixture.h"
+#include "app/engine/Refusal.h"
 
 #include <functional>
 
 using namespace corvane;
 using namespace std::chrono_literals;
-using core::Rect;
+using corvane::Rect;
+using test::refusal;
 
 namespace {
 
 using Splitting = test::EngineTest;
-
-std::string refusal(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const core::CorvaneError& error) {
-        return error.description();
-    }
-    return "";
-}
 
 TEST_F(Splitting, TwoTabsSideBySideThenStackedThenBackToOne) {
     const auto id = group({n1, n2, m1});
@@ -87,7 +78,7 @@ TEST_F(Splitting, SplittingALiveSplitWithAThirdTabKeepsItsSizeAndDivider) {
     desk->runUntilIdle();
     EXPECT_EQ(only().split->right, m1);
     EXPECT_EQ(only().split->ratio, 0.25);
-    EXPECT_EQ(only().split->size, (core::Size{800, 600}));
+    EXPECT_EQ(only().split->size, (Size{800, 600}));
     EXPECT_EQ(frame(n1), Rect(100, 100, 300, 600));
     EXPECT_EQ(frame(m1), Rect(400, 100, 500, 600));
 }
@@ -107,8 +98,8 @@ TEST_F(Splitting, RefusalsSayWhyAndLeaveTheGroupAlone) {
 
 TEST_F(Splitting, PanesThatCannotBothFitAreNotSplit) {
     const auto id = group({n1, m1});
-    engine->groups[0].tabs[0].minSize = core::Size{900, 200};
-    engine->groups[0].tabs[1].minSize = core::Size{500, 200};
+    engine->groups[0].tabs[0].minSize = Size{900, 200};
+    engine->groups[0].tabs[1].minSize = Size{500, 200};
 
     EXPECT_EQ(refusal([&] { engine->split(id, 1); }), "두 창이 나란히 들어갈 자리가 없어 나누지 않음");
     EXPECT_FALSE(only().split);
@@ -130,8 +121,8 @@ TEST_F(Splitting, TheShortcutDoesNothingWithoutASecondAwakeTab) {
 }
 
 TEST_F(Splitting, APaneThatStopsNearItsSizeBecomesTheSplitsBound) {
-    const auto drafts = desk->addWindow(
-        mail, {.frame = {300, 200, 700, 500}, .title = "Drafts", .minSize = core::Size{430, 200}});
+    const auto drafts =
+        desk->addWindow(mail, {.frame = {300, 200, 700, 500}, .title = "Drafts", .minSize = Size{430, 200}});
     const auto id = group({n1, drafts});
 
     engine->split(id, 1);
@@ -139,7 +130,7 @@ TEST_F(Splitting, APaneThatStopsNearItsSizeBecomesTheSplitsBound) {
 
     ASSERT_TRUE(only().split);
     EXPECT_EQ(logged("칸의 창이 400x600 · 430x600 에서 멈춤: 그 크기를 경계로 받음"), 1);
-    EXPECT_EQ(only().split->size, (core::Size{830, 600}));
+    EXPECT_EQ(only().split->size, (Size{830, 600}));
     EXPECT_EQ(frame(n1), Rect(100, 100, 400, 600));
     EXPECT_EQ(frame(drafts), Rect(500, 100, 430, 600));
     EXPECT_EQ(barOf(id)->places.back().width, 830);

@@ -1,8 +1,8 @@
-#include "engine/EngineFixture.h"
+#include "app/engine/EngineFixture.h"
 
 using namespace corvane;
 using namespace std::chrono_literals;
-using core::Rect;
+using corvane::Rect;
 using Event = app::WindowWatch::Event;
 using Kind = Event::Kind;
 
@@ -33,14 +33,14 @@ TEST_F(Vanished, ARemovedDisplaysGroupIsBroughtToTheMainOneASecondLater) {
     desk->advance(200ms);
 
     EXPECT_EQ(logged("화면 밖 묶음을 주 화면으로"), 1);
-    EXPECT_EQ(only().anchor, (core::Point{0, 55}));
-    EXPECT_EQ(frame(far2).origin, (core::Point{0, 55}));
-    EXPECT_EQ(frame(far2).size, (core::Size{700, 500})); // the size is not adopted so soon after the change
+    EXPECT_EQ(only().anchor, (Point{0, 55}));
+    EXPECT_EQ(frame(far2).origin, (Point{0, 55}));
+    EXPECT_EQ(frame(far2).size, (Size{700, 500})); // the size is not adopted so soon after the change
 
     desk->addDisplay({.frame = {1440, 0, 1280, 800}});
     desk->advance(1100ms);
     EXPECT_EQ(logged("화면 구성 바뀜"), changes + 2);
-    EXPECT_EQ(only().anchor, (core::Point{0, 55}));
+    EXPECT_EQ(only().anchor, (Point{0, 55}));
 }
 
 TEST_F(Vanished, WakeFollowedByAScreenChangeRefitsTwiceAndHoldsSizesFourSecondsAfterTheLast) {
@@ -57,8 +57,8 @@ TEST_F(Vanished, WakeFollowedByAScreenChangeRefitsTwiceAndHoldsSizesFourSecondsA
     engine->oursUntil = desk->nowNanos() + 2'000'000'000;
     desk->setFrameByApp(n1, Rect(120, 110, 600, 400));
     desk->advance(1100ms);
-    EXPECT_EQ(only().anchor, (core::Point{120, 110}));
-    EXPECT_EQ(only().tabs[0].size, (core::Size{800, 600}));
+    EXPECT_EQ(only().anchor, (Point{120, 110}));
+    EXPECT_EQ(only().tabs[0].size, (Size{800, 600}));
 }
 
 TEST_F(Vanished, VanishedWindowsLeaveOnePerScanAndAStalledApplicationsStay) {

@@ -54,6 +54,15 @@ const std::map<std::string, Spec>& commands() {
                          c.show = "state." + it->second;
                      }};
         t["window"] = one("window", "number");
+        t["announcements"] = {{}, {}, [](const Words& w, CtlCommand& c) {
+                                  w.expect(0);
+                                  c.request = Json{{"op", "state"}};
+                                  c.show = "state.announcements";
+                              }};
+        t["choose"] = {{}, {}, [](const Words& w, CtlCommand& c) {
+                           w.expect(2);
+                           c.request = Json{{"op", "choose"}, {"window", w.whole(0)}, {"index", w.whole(1)}};
+                       }};
         t["window"].build = [](const Words& w, CtlCommand& c) {
             w.expect(1);
             c.request = Json{{"op", "window"}, {"number", w.whole(0)}};
@@ -61,7 +70,7 @@ const std::map<std::string, Spec>& commands() {
         };
         t["snapshot"] = {{"--scale"}, {}, [](const Words& w, CtlCommand& c) {
                              w.expect(1);
-                             c.request = Json{{"op", "state"}};
+                             c.request = Json{{"op", "state"}, {"images", true}};
                              c.snapshotFile = w.at(0);
                              if (auto s = w.option("--scale")) {
                                  c.snapshotScale = number(*s);

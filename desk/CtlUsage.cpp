@@ -9,7 +9,8 @@ Inspect:
   list [apps|windows|displays]   applications and windows (JSON); or one part
   state                          everything the desk shows (JSON)
   window NUMBER                  one window (JSON)
-  snapshot FILE.png [--scale S]  a picture of the whole desktop
+  snapshot FILE.png [--scale S]  a picture of the whole desktop (clients' windows as they drew them)
+  announcements                  what clients asked accessibility clients to speak (JSON)
   ping
 Applications:
   add-app [--pid P] [--bundle-id ID] [--name NAME] [--policy regular|accessory|prohibited] [--watch]
@@ -32,6 +33,7 @@ Input:
   key CODE [--down|--up] [--repeat]   a press is down then up
   disable-taps [--by-user-input]
   notify NOTIFICATION            post a workspace notification (e.g. didWake)
+  choose NUMBER INDEX            click item INDEX of a client's open menu or alert NUMBER (see `window`)
 The socket is PATH, else $CORVANE_DESK, else $XDG_RUNTIME_DIR/corvane-desk.sock (/tmp/corvane-desk-UID.sock).
 )";
 }

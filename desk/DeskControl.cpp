@@ -87,7 +87,7 @@ std::set<cg::WindowNumber> DeskService::ownWindows() {
     return own;
 }
 
-Json DeskService::state() {
+Json DeskService::state(bool images) {
     auto& d = *desk_;
     const auto screens = d.wsScreens();
     const double mainHeight = screens.empty() ? 0 : screens.front().frame.size.height;
@@ -121,29 +121,46 @@ Json DeskService::state() {
         app["hung"] = hung.count(a.pid) > 0;
         apps.push_back(app);
     }
+    Json announcements = Json::array();
+    for (const auto& a : d.announcements()) {
+        announcements.push_back(Json{{"pid", a.pid}, {"text", a.text}, {"priority", a.priority}});
+    }
     Json windows = Json::array();
     for (const auto n : d.windowOrder()) {
         if (d.hasWindow(n)) {
-            windows.push_back(windowJson(d.window(n), own.count(n) > 0));
+            Json window = windowJson(d.window(n), own.count(n) > 0);
+            if (own.count(n)) {
+                window.update(windowContentsJson(n, images));
+            }
+            windows.push_back(std::move(window));
         }
     }
     return Json{{"displays", displays},
                 {"applications", apps},
                 {"windows", windows},
                 {"pointer", toJson(d.cgPointerLocation())},
-                {"trusted", d.axIsProcessTrusted(false)}};
+                {"trusted", d.axIsProcessTrusted(false)},
+                {"announcements", announcements},
+                {"beeps", d.beeps()}};
 }
 
 void DeskService::addControlHandlers() {
     auto& d = desk_;
     auto& h = handlers_;
-    h["state"] = [this](Peer&, const Json&) { return Json{{"state", state()}}; };
+    h["state"] = [this](Peer&, const Json& r) {
+        return Json{{"state", state(r.contains("images") && boolAt(r, "images"))}};
+    };
     h["window"] = [this, d](Peer&, const Json& r) {
         const cg::WindowNumber n = numberAt(r);
         if (!d->hasWindow(n)) {
             throw WireError("no window " + std::to_string(n));
         }
-        return Json{{"window", windowJson(d->window(n), ownWindows().count(n) > 0)}};
+        const bool own = ownWindows().count(n) > 0;
+        Json window = windowJson(d->window(n), own);
+        if (own) {
+            window.update(windowContentsJson(n, false));
+        }
+        return Json{{"window", window}};
     };
 
     // Applications.

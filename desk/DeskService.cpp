@@ -97,6 +97,7 @@ void DeskService::endSession(const std::shared_ptr<Session>& session) {
         session->notifications.clear();
         session->monitors.clear();
     }
+    desk_->setOwnWindowInputFor(session->pid, nullptr);
     for (auto& [id, tap] : taps) {
         tap->invalidate();
     }
@@ -187,6 +188,7 @@ void DeskService::addBackendHandlers() {
     addInputHandlers();
     addWorkspaceHandlers();
     addSystemHandlers();
+    addWindowContentsHandlers();
 }
 
 } // namespace corvane::desk

@@ -77,8 +77,10 @@ public:
     // An answer of a client's event tap.
     void tapAnswer(Session& session, const Json& answer);
 
-    // Everything the desk shows: displays with Spaces, applications, windows front to back.
-    Json state();
+    // Everything the desk shows: displays with Spaces, applications, windows front to back (own windows with
+    // their content: shadow, click-through, description, and with `images` their pixels), announcements
+    // and beeps.
+    Json state(bool images = false);
 
 private:
     using Handler = std::function<Json(Peer&, const Json&)>;
@@ -89,7 +91,9 @@ private:
     void addInputHandlers();
     void addWorkspaceHandlers();
     void addSystemHandlers();
+    void addWindowContentsHandlers();
     void addControlHandlers();
+    Json windowContentsJson(platform::cg::WindowNumber window, bool withImage);
     Session& requireSession(Peer& peer);
     // Every window that a session made.
     std::set<platform::cg::WindowNumber> ownWindows();
@@ -107,6 +111,8 @@ private:
     std::uint64_t nextSession_ = 1;
     std::set<platform::Pid> hung_;
     std::map<platform::Pid, std::shared_ptr<void>> exitWatches_;
+    // Images of own windows while their pieces arrive.
+    std::map<platform::cg::WindowNumber, std::shared_ptr<std::vector<std::uint8_t>>> images_;
 };
 
 } // namespace corvane::desk

@@ -53,6 +53,13 @@ int runServe(const std::vector<std::string>& args, std::ostream& err) {
         return EXIT_FAILURE;
     }
 
+    // Watched before the socket exists: a client may stop the desk as soon as it can reach it, and the
+    // socket file must still be removed then.
+    auto stop = [scheduler] {
+        platform::dispatch::async(platform::dispatch::mainQueue(), [scheduler] { scheduler->stopMain(); });
+    };
+    auto term = scheduler->watchSignal(SIGTERM, stop);
+    auto interrupt = scheduler->watchSignal(SIGINT, stop);
     auto service = std::make_shared<DeskService>(desk);
     DeskServer server(service, platform::desk::resolveSocketPath(options.socket));
     try {
@@ -61,11 +68,6 @@ int runServe(const std::vector<std::string>& args, std::ostream& err) {
         err << "corvane-desk serve: " << e.what() << "\n";
         return EXIT_FAILURE;
     }
-    auto stop = [scheduler] {
-        platform::dispatch::async(platform::dispatch::mainQueue(), [scheduler] { scheduler->stopMain(); });
-    };
-    auto term = scheduler->watchSignal(SIGTERM, stop);
-    auto interrupt = scheduler->watchSignal(SIGINT, stop);
     err << "corvane-desk: serving " << server.path() << std::endl;
     scheduler->runMain();
     server.stop();

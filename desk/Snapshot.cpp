@@ -33,6 +33,25 @@ QColor appColor(std::int64_t pid) {
     return QColor::fromHsv(hue, 60, 245);
 }
 
+// Draws the window's image over its frame (premultiplied ARGB pixels), with a soft shadow when it has one.
+void drawOwnWindow(QPainter& p, const Json& w, const QRectF& frame) {
+    const Json& image = w.at("image");
+    const auto width = static_cast<int>(uintAt(image, "width"));
+    const auto height = static_cast<int>(uintAt(image, "height"));
+    const auto pixels = fromBase64(stringAt(image, "data"));
+    if (width <= 0 || height <= 0 || pixels.size() != std::size_t(width) * std::size_t(height) * 4) {
+        return;
+    }
+    if (w.value("shadow", false)) {
+        constexpr int rings = 4;
+        for (int i = rings; i >= 1; --i) {
+            p.fillRect(frame.adjusted(-i, -i + 2, i, i + 2), QColor(0, 0, 0, 10));
+        }
+    }
+    const QImage content(pixels.data(), width, height, width * 4, QImage::Format_ARGB32_Premultiplied);
+    p.drawImage(frame, content);
+}
+
 } // namespace
 
 QImage renderSnapshot(const Json& state, double scale) {
@@ -93,6 +112,12 @@ QImage renderSnapshot(const Json& state, double scale) {
         const std::int64_t pid = intAt(w, "pid");
         p.save();
         p.setOpacity(std::clamp(w.value("alpha", 1.0), 0.0, 1.0));
+        // An own window with content shows its image, as its application rendered it.
+        if (own && w.contains("image") && w.at("image").contains("data")) {
+            drawOwnWindow(p, w, frame);
+            p.restore();
+            continue;
+        }
         const QColor body = own ? QColor(255, 248, 220) : QColor(252, 252, 252);
         p.fillRect(frame, body);
         const QRectF title(frame.left(), frame.top(), frame.width(),

@@ -22,6 +22,7 @@ Fast<WindowServerBackend> fastWindowServer{.name = "window server"};
 Fast<InputBackend> fastInput{.name = "input"};
 Fast<WorkspaceBackend> fastWorkspace{.name = "workspace"};
 Fast<SystemBackend> fastSystem{.name = "system"};
+Fast<WindowContentsBackend> fastWindowContents{.name = "window contents"};
 
 template <class Family> Family& require(const Fast<Family>& fast) {
     Family* family = fast.pointer.load(std::memory_order_acquire);
@@ -44,6 +45,7 @@ void install(Backend families) {
         fastInput.pointer.store(current.input.get(), std::memory_order_release);
         fastWorkspace.pointer.store(current.workspace.get(), std::memory_order_release);
         fastSystem.pointer.store(current.system.get(), std::memory_order_release);
+        fastWindowContents.pointer.store(current.windowContents.get(), std::memory_order_release);
     }
     // The previous families are released outside the lock: a destructor may call back in.
 }
@@ -72,6 +74,9 @@ WorkspaceBackend& workspaceBackend() {
 }
 SystemBackend& systemBackend() {
     return require(fastSystem);
+}
+WindowContentsBackend* windowContentsBackend() {
+    return fastWindowContents.pointer.load(std::memory_order_acquire);
 }
 
 } // namespace platform

@@ -2,12 +2,14 @@
 
 #include "platform/ax/AccessibilityBackend.h"
 #include "platform/cg/InputBackend.h"
+#include "platform/cg/WindowContentsBackend.h"
 #include "platform/cg/WindowServerBackend.h"
 #include "platform/dispatch/Scheduler.h"
 #include "platform/system/SystemBackend.h"
 #include "platform/workspace/WorkspaceBackend.h"
 
 #include <memory>
+#include <type_traits>
 
 // The one seam between Corvane and the desktop it runs on, one interface per family. The free functions of
 // platform/ax, platform/cg and platform/workspace forward to the installed family: the simulated desktop
@@ -28,11 +30,18 @@ struct Backend {
     std::shared_ptr<SystemBackend> system;
     // Time, queues and threads (platform/Scheduler.h). Empty: a real scheduler made on first use.
     std::shared_ptr<Scheduler> scheduling;
+    // What this application's own windows show and the input on them (platform/cg/WindowContents.h).
+    // Optional: without it those calls do nothing.
+    std::shared_ptr<WindowContentsBackend> windowContents;
 
     // Every desktop family from one object that implements them all.
     template <class Desktop>
     static Backend allFrom(const std::shared_ptr<Desktop>& desktop, std::shared_ptr<Scheduler> scheduling) {
-        return {desktop, desktop, desktop, desktop, desktop, std::move(scheduling)};
+        Backend families{desktop, desktop, desktop, desktop, desktop, std::move(scheduling)};
+        if constexpr (std::is_base_of_v<WindowContentsBackend, Desktop>) {
+            families.windowContents = desktop;
+        }
+        return families;
     }
 };
 
@@ -48,5 +57,7 @@ WindowServerBackend& windowServerBackend();
 InputBackend& inputBackend();
 WorkspaceBackend& workspaceBackend();
 SystemBackend& systemBackend();
+// The optional window-contents family; nullptr when none is installed.
+WindowContentsBackend* windowContentsBackend();
 
 } // namespace platform

@@ -25,6 +25,9 @@ inline constexpr EventType keyDown = 10;
 inline constexpr EventType keyUp = 11;
 inline constexpr EventType flagsChanged = 12;
 inline constexpr EventType scrollWheel = 22;
+inline constexpr EventType otherMouseDown = 25;
+inline constexpr EventType otherMouseUp = 26;
+inline constexpr EventType otherMouseDragged = 27;
 // Notices handed to an event tap's callback when the system switched the tap off.
 inline constexpr EventType tapDisabledByTimeout = 0xFFFFFFFE;
 inline constexpr EventType tapDisabledByUserInput = 0xFFFFFFFF;
@@ -45,12 +48,23 @@ inline constexpr EventFlags flagCommand = 0x100000;
 // Numeric field identifiers of an event.
 using EventField = std::uint32_t;
 inline constexpr EventField fieldMouseClickState = 1;
+// The button of a mouse event: 0 left, 1 right, 2 middle (other buttons count on).
+inline constexpr EventField fieldMouseButtonNumber = 3;
+// Wheel deltas: in lines (axis 1 vertical, axis 2 horizontal), in points for precise devices, and whether
+// the device scrolls continuously (a trackpad: its point deltas are precise).
+inline constexpr EventField fieldScrollWheelDeltaAxis1 = 11;
+inline constexpr EventField fieldScrollWheelDeltaAxis2 = 12;
+inline constexpr EventField fieldScrollWheelIsContinuous = 88;
+inline constexpr EventField fieldScrollWheelPointDeltaAxis1 = 96;
+inline constexpr EventField fieldScrollWheelPointDeltaAxis2 = 97;
 inline constexpr EventField fieldKeyboardAutorepeat = 8;
 inline constexpr EventField fieldKeyboardKeycode = 9;
 
-// Mouse buttons as pressedMouseButtons() reports them: bit 0 the left button, bit 1 the right one.
+// Mouse buttons as pressedMouseButtons() reports them: bit 0 the left button, bit 1 the right one, bit 2
+// the middle one.
 inline constexpr std::uint32_t leftButtonBit = 1;
 inline constexpr std::uint32_t rightButtonBit = 2;
+inline constexpr std::uint32_t middleButtonBit = 4;
 
 struct Event {
     EventType type = nullEvent;

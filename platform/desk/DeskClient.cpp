@@ -190,8 +190,12 @@ void DeskClient::onPush(const Json& push) {
     std::function<void(const workspace::NotificationInfo&)> notification;
     std::function<void(const std::string&)> distributed;
     std::function<void(const cg::Event&)> monitor;
+    cg::OwnWindowInput ownInput;
     {
         std::lock_guard held(handlersLock_);
+        if (kind == "ownInput") {
+            ownInput = handlers_->ownInput;
+        }
         if (auto o = handlers_->observers.find(id); kind == "ax" && o != handlers_->observers.end()) {
             observer = o->second.lock();
         } else if (auto t = handlers_->taps.find(id); kind == "tap" && t != handlers_->taps.end()) {
@@ -232,6 +236,10 @@ void DeskClient::onPush(const Json& push) {
     } else if (monitor) {
         dispatch::async(dispatch::mainQueue(),
                         [monitor, event = eventFromJson(member(push, "event"))] { monitor(event); });
+    } else if (ownInput) {
+        dispatch::async(dispatch::mainQueue(),
+                        [ownInput, window = static_cast<cg::WindowNumber>(uintAt(push, "window")),
+                         event = eventFromJson(member(push, "event"))] { ownInput(window, event); });
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Backend.h"
+#include "platform/cg/WindowContentsBackend.h"
 #include "platform/desk/Socket.h"
 #include "platform/desk/Wire.h"
 
@@ -37,6 +38,7 @@ class DeskClient : public AccessibilityBackend,
                    public InputBackend,
                    public WorkspaceBackend,
                    public SystemBackend,
+                   public WindowContentsBackend,
                    public std::enable_shared_from_this<DeskClient> {
 public:
     // Connects and registers this process as an application. SocketError when no desk answers.
@@ -128,6 +130,16 @@ public:
     std::vector<std::string> wsPreferredLanguages() override;
     bool wsReduceMotion() override;
     workspace::OSVersion wsOSVersion() override;
+
+    // WindowContentsBackend (platform/cg/WindowContents.h); images go in pieces under the request limit.
+    void cgSetWindowImage(cg::WindowNumber window, cg::WindowImage image) override;
+    std::optional<cg::WindowImage> cgWindowImage(cg::WindowNumber window) override;
+    void cgSetWindowHasShadow(cg::WindowNumber window, bool shadow) override;
+    void cgSetWindowIgnoresMouseEvents(cg::WindowNumber window, bool ignores) override;
+    void cgSetWindowDescription(cg::WindowNumber window, const cf::Value& description) override;
+    void cgSetOwnWindowInputHandler(cg::OwnWindowInput handler) override;
+    void cgPostAnnouncement(const std::string& text, int priority) override;
+    void cgBeep() override;
 
     DeskClient(std::string path, Pid pid); // use open()
 

@@ -39,6 +39,7 @@ struct DeskClient::Handlers {
     std::map<std::uint64_t, std::function<void(const workspace::NotificationInfo&)>> notifications;
     std::map<std::uint64_t, std::function<void(const std::string&)>> distributed;
     std::map<std::uint64_t, std::function<void(const cg::Event&)>> monitors;
+    cg::OwnWindowInput ownInput;
 };
 
 class DeskClient::RemoteObserver : public ax::Observer {

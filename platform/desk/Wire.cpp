@@ -1,5 +1,7 @@
 #include "platform/desk/Wire.h"
 
+#include <openssl/evp.h>
+
 #include <array>
 
 namespace platform::desk {
@@ -342,6 +344,32 @@ workspace::LaunchResult launchResultFromJson(const Json& j) {
     }
     r.error = corvane::json::optional<std::string>(j, "error");
     return r;
+}
+
+std::string toBase64(const std::uint8_t* data, std::size_t size) {
+    std::string text(4 * ((size + 2) / 3), '\0');
+    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), data, int(size));
+    text.resize(std::size_t(std::max(written, 0)));
+    return text;
+}
+
+std::vector<std::uint8_t> fromBase64(std::string_view text) {
+    if (text.size() % 4 != 0) {
+        throw WireError("base64 text of a wrong length");
+    }
+    std::vector<std::uint8_t> bytes(text.size() / 4 * 3);
+    const int decoded =
+        EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+    if (decoded < 0) {
+        throw WireError("text that is not base64");
+    }
+    // The decoder counts the padding as zero bytes.
+    std::size_t padding = 0;
+    for (auto it = text.rbegin(); it != text.rend() && *it == '=' && padding < 2; ++it) {
+        ++padding;
+    }
+    bytes.resize(std::size_t(decoded) - padding);
+    return bytes;
 }
 
 } // namespace platform::desk

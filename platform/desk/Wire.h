@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // The desk's wire form: one JSON object per line. Values of the platform layer map to JSON so that a value
 // read through the desk equals the one read in process: integers stay integers and reals stay reals, and the
@@ -50,6 +51,10 @@ workspace::NotificationInfo notificationInfoFromJson(const Json& j);
 
 Json toJson(const workspace::LaunchResult& result);
 workspace::LaunchResult launchResultFromJson(const Json& j);
+
+// Bytes as base64 text (images of own windows), and back; WireError for text that is not base64.
+std::string toBase64(const std::uint8_t* data, std::size_t size);
+std::vector<std::uint8_t> fromBase64(std::string_view text);
 
 // The member `key` of an object; WireError when it is missing.
 using corvane::json::member;

@@ -235,6 +235,7 @@ void RealScheduler::runMain() {
         mainWake_.wait(lock, [this] { return mainStop_ || !mainJobs_.empty(); });
         if (!mainStop_) {
             runOneMain(lock);
+            idleIfDry(lock);
         }
     }
     mainStop_ = false;
@@ -250,9 +251,18 @@ void RealScheduler::runMainFor(Nanos d) {
         }
         if (!mainStop_) {
             runOneMain(lock);
+            idleIfDry(lock);
         }
     }
     mainStop_ = false;
+}
+
+void RealScheduler::idleIfDry(std::unique_lock<std::mutex>& lock) {
+    if (mainJobs_.empty()) {
+        lock.unlock();
+        mainQueueIdle();
+        lock.lock();
+    }
 }
 
 std::size_t RealScheduler::drainMain() {
@@ -263,6 +273,7 @@ std::size_t RealScheduler::drainMain() {
     while (waiting-- > 0 && runOneMain(lock)) {
         ++ran;
     }
+    idleIfDry(lock);
     return ran;
 }
 

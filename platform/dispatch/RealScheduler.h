@@ -63,6 +63,8 @@ private:
     void timerLoop();
     void drainSerial(std::uint64_t id);
     bool runOneMain(std::unique_lock<std::mutex>& lock);
+    // Runs the main idle hook (unlocked) when no main-queue work is left.
+    void idleIfDry(std::unique_lock<std::mutex>& lock);
 
     std::thread::id mainThread_;
 

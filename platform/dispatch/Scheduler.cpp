@@ -22,6 +22,20 @@ Scheduler::TimedToken Scheduler::newToken() {
     return next.fetch_add(1);
 }
 
+void Scheduler::setMainIdleHook(std::function<void()> hook) {
+    mainIdleHook_ = std::move(hook);
+}
+
+bool Scheduler::mainQueueIdle() {
+    if (!mainIdleHook_) {
+        return false;
+    }
+    // A copy: the hook may replace itself.
+    auto hook = mainIdleHook_;
+    hook();
+    return true;
+}
+
 void installScheduler(std::shared_ptr<Scheduler> scheduler) {
     std::shared_ptr<Scheduler> previous;
     {

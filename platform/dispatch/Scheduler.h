@@ -61,9 +61,18 @@ public:
     virtual void runMain() = 0;
     virtual void stopMain() = 0;
 
+    // Runs on the main thread each time the main queue has run dry, before the main run loop waits (the
+    // window layer renders there what changed during the turn). One hook; nullptr removes it.
+    void setMainIdleHook(std::function<void()> hook);
+
 protected:
     // Tokens are unique in the process, so a token kept across a change of scheduler cancels nothing else.
     static TimedToken newToken();
+    // Called by the implementations, on the main thread, when the main queue has run dry. Whether a hook ran.
+    bool mainQueueIdle();
+
+private:
+    std::function<void()> mainIdleHook_; // main thread only
 };
 
 // Installs the process-wide scheduler (at program start or in a test fixture). Passing nullptr uninstalls.

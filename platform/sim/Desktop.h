@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Backend.h"
+#include "platform/cg/WindowContentsBackend.h"
 
 #include <chrono>
 #include <cstdint>
@@ -107,6 +108,7 @@ class Desktop : public AccessibilityBackend,
                 public InputBackend,
                 public WorkspaceBackend,
                 public SystemBackend,
+                public WindowContentsBackend,
                 public std::enable_shared_from_this<Desktop> {
 public:
     struct Options {
@@ -215,9 +217,17 @@ public:
 
     // Input, routed to event taps (active taps may swallow), monitors and the window under the pointer.
     void mouseMove(corvane::Point to);
-    void mouseDown(corvane::Point at);
+    // `clicks` is the click count: 2 for the second click of a double click.
+    void mouseDown(corvane::Point at, int clicks = 1);
     void mouseDrag(corvane::Point to);
-    void mouseUp(corvane::Point at);
+    void mouseUp(corvane::Point at, int clicks = 1);
+    void rightMouseDown(corvane::Point at);
+    void rightMouseUp(corvane::Point at);
+    // Another button (2 the middle one).
+    void otherMouseDown(corvane::Point at, int button = 2);
+    void otherMouseUp(corvane::Point at, int button = 2);
+    // A wheel turned at `at`: lines for a wheel, points for a precise device (a trackpad).
+    void scroll(corvane::Point at, double deltaY, double deltaX = 0, bool precise = false);
     void setFlags(cg::EventFlags flags);
     void keyDown(std::int64_t keyCode, bool autorepeat = false);
     void keyUp(std::int64_t keyCode);
@@ -225,6 +235,27 @@ public:
     void disableTaps(cg::EventType notice);
     // Events posted by the program (postEvent), in order.
     std::vector<cg::Event> postedEvents() const;
+
+    // This application's own windows and those of desk clients (platform/cg/WindowContents.h).
+    // The input of the own windows of `pid` goes to `handler` (nullptr ends it); cgSetOwnWindowInputHandler
+    // registers this process's.
+    void setOwnWindowInputFor(Pid pid, cg::OwnWindowInput handler);
+    std::optional<cg::WindowImage> windowImage(cg::WindowNumber number) const;
+    bool windowHasShadow(cg::WindowNumber number) const;
+    bool windowIgnoresMouseEvents(cg::WindowNumber number) const;
+    cf::Value windowDescription(cg::WindowNumber number) const;
+    struct Announcement {
+        Pid pid = 0;
+        std::string text;
+        int priority = 0;
+    };
+    std::vector<Announcement> announcements() const;
+    int beeps() const;
+    // Switches the system between light and dark ("AppleInterfaceStyle"), telling every observer.
+    void setDarkAppearance(bool dark);
+    // The same calls on behalf of a desk client.
+    void postAnnouncementFor(Pid pid, const std::string& text, int priority);
+    void beepFor(Pid pid);
 
     // Workspace facts.
     void setTrusted(bool trusted);
@@ -309,6 +340,15 @@ public:
     bool wsReduceMotion() override;
     workspace::OSVersion wsOSVersion() override;
 
+    void cgSetWindowImage(cg::WindowNumber window, cg::WindowImage image) override;
+    std::optional<cg::WindowImage> cgWindowImage(cg::WindowNumber window) override;
+    void cgSetWindowHasShadow(cg::WindowNumber window, bool shadow) override;
+    void cgSetWindowIgnoresMouseEvents(cg::WindowNumber window, bool ignores) override;
+    void cgSetWindowDescription(cg::WindowNumber window, const cf::Value& description) override;
+    void cgSetOwnWindowInputHandler(cg::OwnWindowInput handler) override;
+    void cgPostAnnouncement(const std::string& text, int priority) override;
+    void cgBeep() override;
+
 private:
     friend struct DesktopState;
     class SimObserver;
@@ -324,9 +364,11 @@ private:
                                      const std::string& name);
     void deliverWorkspaceNotification(std::uint64_t observer, const workspace::NotificationInfo& info);
     void deliverMonitorEvent(std::uint64_t monitor, const cg::Event& event);
+    void deliverOwnInput(Pid pid, cg::WindowNumber window, const cg::Event& event);
     // Input from the devices: pointer state first, then the taps, then windows and monitors.
     cg::Event deviceEvent(cg::EventType type, const std::function<void(DesktopState&, cg::Event&)>& apply);
     void feed(cg::Event event);
+    void otherButton(cg::EventType type, corvane::Point at, int button);
 
     std::shared_ptr<VirtualScheduler> virtual_;
     mutable std::mutex lock_;

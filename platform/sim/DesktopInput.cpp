@@ -2,6 +2,8 @@
 #include "platform/sim/Desktop.h"
 #include "platform/sim/DesktopState.h"
 
+#include <cmath>
+
 namespace platform::sim {
 
 namespace {
@@ -9,7 +11,12 @@ namespace {
 bool isMouse(cg::EventType type) {
     return type == cg::leftMouseDown || type == cg::leftMouseUp || type == cg::leftMouseDragged ||
            type == cg::rightMouseDown || type == cg::rightMouseUp || type == cg::rightMouseDragged ||
-           type == cg::mouseMoved;
+           type == cg::otherMouseDown || type == cg::otherMouseUp || type == cg::otherMouseDragged ||
+           type == cg::mouseMoved || type == cg::scrollWheel;
+}
+
+bool isDown(cg::EventType type) {
+    return type == cg::leftMouseDown || type == cg::rightMouseDown || type == cg::otherMouseDown;
 }
 
 } // namespace
@@ -43,6 +50,7 @@ void DesktopState::deliverInput(const cg::Event& event) {
             drag.reset();
         }
     }
+    routeToOwnWindows(event);
     for (const auto& [id, monitor] : monitors) {
         if (monitor.global != toSelf && (monitor.mask & cg::maskBit(event.type))) {
             out.main.emplace_back([self = self, id = id, event] {
@@ -51,6 +59,69 @@ void DesktopState::deliverInput(const cg::Event& event) {
                 }
             });
         }
+    }
+}
+
+void DesktopState::routeToOwnWindows(const cg::Event& event) {
+    if (event.type == cg::keyDown || event.type == cg::keyUp || event.type == cg::flagsChanged) {
+        if (frontmost) {
+            deliverOwnInput(*frontmost, 0, event);
+        }
+        return;
+    }
+    if (!isMouse(event.type)) {
+        return;
+    }
+    std::optional<Pid> owner;
+    cg::WindowNumber over = 0;
+    if (auto target = windowAt(event.location); target && windows.at(*target).own) {
+        owner = windows.at(*target).pid;
+        over = *target;
+    }
+    // A press keeps the pointer for its owner until every button is up.
+    if (pressOwner && !isDown(event.type)) {
+        deliverOwnInput(*pressOwner, owner == pressOwner ? over : 0, event);
+        if (buttons == 0) {
+            pressOwner.reset();
+        }
+        pointerOwner = owner;
+        return;
+    }
+    if (pointerOwner && pointerOwner != owner) {
+        deliverOwnInput(*pointerOwner, 0, event);
+    }
+    pointerOwner = owner;
+    if (owner) {
+        deliverOwnInput(*owner, over, event);
+        if (isDown(event.type)) {
+            pressOwner = owner;
+        }
+    }
+}
+
+void DesktopState::deliverOwnInput(Pid pid, cg::WindowNumber window, const cg::Event& event) {
+    if (!ownInput.count(pid)) {
+        return;
+    }
+    out.main.emplace_back([self = self, pid, window, event] {
+        if (auto desk = self.lock()) {
+            desk->deliverOwnInput(pid, window, event);
+        }
+    });
+}
+
+void Desktop::deliverOwnInput(Pid pid, cg::WindowNumber window, const cg::Event& event) {
+    cg::OwnWindowInput handler;
+    {
+        std::lock_guard held(lock_);
+        auto it = state_->ownInput.find(pid);
+        if (it == state_->ownInput.end()) {
+            return;
+        }
+        handler = it->second;
+    }
+    if (handler) {
+        handler(window, event);
     }
 }
 
@@ -113,11 +184,11 @@ void Desktop::mouseMove(Point to) {
     feed(deviceEvent(cg::mouseMoved, [&](DesktopState& s, cg::Event&) { s.pointer = to; }));
 }
 
-void Desktop::mouseDown(Point at) {
+void Desktop::mouseDown(Point at, int clicks) {
     feed(deviceEvent(cg::leftMouseDown, [&](DesktopState& s, cg::Event& e) {
         s.pointer = at;
         s.buttons |= cg::leftButtonBit;
-        e.setIntegerField(cg::fieldMouseClickState, 1);
+        e.setIntegerField(cg::fieldMouseClickState, clicks);
     }));
 }
 
@@ -125,11 +196,52 @@ void Desktop::mouseDrag(Point to) {
     feed(deviceEvent(cg::leftMouseDragged, [&](DesktopState& s, cg::Event&) { s.pointer = to; }));
 }
 
-void Desktop::mouseUp(Point at) {
+void Desktop::mouseUp(Point at, int clicks) {
     feed(deviceEvent(cg::leftMouseUp, [&](DesktopState& s, cg::Event& e) {
         s.pointer = at;
         s.buttons &= ~cg::leftButtonBit;
+        e.setIntegerField(cg::fieldMouseClickState, clicks);
+    }));
+}
+
+void Desktop::rightMouseDown(Point at) {
+    otherButton(cg::rightMouseDown, at, 1);
+}
+
+void Desktop::rightMouseUp(Point at) {
+    otherButton(cg::rightMouseUp, at, 1);
+}
+
+void Desktop::otherMouseDown(Point at, int button) {
+    otherButton(cg::otherMouseDown, at, button);
+}
+
+void Desktop::otherMouseUp(Point at, int button) {
+    otherButton(cg::otherMouseUp, at, button);
+}
+
+void Desktop::otherButton(cg::EventType type, Point at, int button) {
+    const bool down = type == cg::rightMouseDown || type == cg::otherMouseDown;
+    const std::uint32_t bit = button == 1 ? cg::rightButtonBit : button == 2 ? cg::middleButtonBit : 0;
+    feed(deviceEvent(type, [&](DesktopState& s, cg::Event& e) {
+        s.pointer = at;
+        s.buttons = down ? (s.buttons | bit) : (s.buttons & ~bit);
         e.setIntegerField(cg::fieldMouseClickState, 1);
+        e.setIntegerField(cg::fieldMouseButtonNumber, button);
+    }));
+}
+
+void Desktop::scroll(Point at, double deltaY, double deltaX, bool precise) {
+    feed(deviceEvent(cg::scrollWheel, [&](DesktopState& s, cg::Event& e) {
+        s.pointer = at;
+        e.setIntegerField(cg::fieldScrollWheelIsContinuous, precise ? 1 : 0);
+        if (precise) {
+            e.setIntegerField(cg::fieldScrollWheelPointDeltaAxis1, std::llround(deltaY));
+            e.setIntegerField(cg::fieldScrollWheelPointDeltaAxis2, std::llround(deltaX));
+        } else {
+            e.setIntegerField(cg::fieldScrollWheelDeltaAxis1, std::llround(deltaY));
+            e.setIntegerField(cg::fieldScrollWheelDeltaAxis2, std::llround(deltaX));
+        }
     }));
 }
 

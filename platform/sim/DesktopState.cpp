@@ -104,7 +104,8 @@ std::optional<cg::WindowNumber> DesktopState::focusedWindow(Pid pid) const {
 std::optional<cg::WindowNumber> DesktopState::windowAt(Point p) const {
     for (cg::WindowNumber n : order) {
         const SimWindow& w = windows.at(n);
-        if (onScreen(w) && w.layer >= 0 && rectContains(w.frame, p)) {
+        // Click-through windows let the pointer reach what lies beneath.
+        if (onScreen(w) && w.layer >= 0 && !w.ignoresMouse && rectContains(w.frame, p)) {
             return n;
         }
     }

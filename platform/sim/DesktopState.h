@@ -74,6 +74,11 @@ struct SimWindow {
     Rect frameBeforeFullScreen;
     bool own = false;      // a window of this process (platform/cg/OwnWindows.h)
     bool orderedIn = true; // own windows start ordered out
+    // An own window's content (platform/cg/WindowContents.h).
+    std::optional<cg::WindowImage> image;
+    bool shadow = false;
+    bool ignoresMouse = false;
+    cf::Value description;
     std::function<void(cf::Dictionary&)> editor;
     std::optional<std::pair<ax::Error, std::uint32_t>> numberOverride;
 };
@@ -138,6 +143,13 @@ struct DesktopState {
     };
     std::optional<Drag> drag;
     std::vector<cg::Event> posted;
+    // Input on own windows, by owner; the owner whose window the pointer was over last, and the one whose
+    // window took the last press (it keeps the pointer until the buttons are up).
+    std::map<Pid, cg::OwnWindowInput> ownInput;
+    std::optional<Pid> pointerOwner;
+    std::optional<Pid> pressOwner;
+    std::vector<Desktop::Announcement> announcements;
+    int beeps = 0;
 
     std::map<std::string, cf::Value> preferences;
     std::vector<std::string> languages{"en-US"};
@@ -209,6 +221,11 @@ struct DesktopState {
     void quit(Pid pid);
     // An input event that no tap swallowed reaches the window under the pointer and the monitors.
     void deliverInput(const cg::Event& event);
+    // Own windows' input: mouse events to the owner of the window under the pointer (and a last one to the
+    // owner it left), keys to the active application.
+    void routeToOwnWindows(const cg::Event& event);
+    // Hands an input event to the own-window handler of `pid`, if it has one.
+    void deliverOwnInput(Pid pid, cg::WindowNumber window, const cg::Event& event);
     std::uint64_t now() const;
 };
 

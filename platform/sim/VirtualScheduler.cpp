@@ -239,9 +239,16 @@ bool VirtualScheduler::step() {
 }
 
 void VirtualScheduler::drain() {
-    while (step()) {
+    // The idle hook may queue work (a display pass asks for another); a few rounds settle it.
+    constexpr int idleRounds = 4;
+    for (int round = 0; round < idleRounds; ++round) {
+        while (step()) {
+        }
+        dispatch::detail::waitForThreadsIdle();
+        if (!mainQueueIdle() || queuedJobs() == 0) {
+            break;
+        }
     }
-    dispatch::detail::waitForThreadsIdle();
 }
 
 bool VirtualScheduler::moveToNext(std::uint64_t until) {

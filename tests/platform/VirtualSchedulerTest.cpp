@@ -336,3 +336,23 @@ TEST_F(VirtualSchedulerTest, TimersAndItemsOfAReplacedSchedulerCancelNothingOfTh
 }
 
 } // namespace
+
+TEST_F(VirtualSchedulerTest, TheMainIdleHookRunsWhenTheMainQueueRunsDryAndMayQueueOneMoreRound) {
+    int idles = 0;
+    clock->setMainIdleHook([&] {
+        ++idles;
+        // The first idle turn asks for one more piece of work, as a display pass asks for another.
+        if (idles == 1) {
+            async(mainQueue(), [&] { seen.push_back("again"); });
+        }
+    });
+    async(mainQueue(), [&] { seen.push_back("work"); });
+
+    clock->runUntilIdle();
+
+    EXPECT_EQ(seen, (std::vector<std::string>{"work", "again"}));
+    EXPECT_EQ(idles, 2);
+    clock->setMainIdleHook(nullptr);
+    clock->runUntilIdle();
+    EXPECT_EQ(idles, 2);
+}

@@ -172,3 +172,15 @@ TEST_F(RealSchedulerTest, SignalSourceCatchesTheSignal) {
 }
 
 } // namespace
+
+TEST_F(RealSchedulerTest, TheMainIdleHookRunsOnTheMainThreadOnceTheDrainedWorkIsDone) {
+    std::vector<std::string> seen;
+    real->setMainIdleHook([&] { seen.push_back(isMain() ? "idle on main" : "idle elsewhere"); });
+    async(mainQueue(), [&] { seen.push_back("first"); });
+    async(mainQueue(), [&] { seen.push_back("second"); });
+
+    EXPECT_EQ(real->drainMain(), 2u);
+
+    EXPECT_EQ(seen, (std::vector<std::string>{"first", "second", "idle on main"}));
+    real->setMainIdleHook(nullptr);
+}

@@ -1,0 +1,107 @@
+// Rendering one 1200 x 30 strip panel and handing its image to the window server: in process on the
+// simulated desktop, and through a desk's socket.
+#include "desk/DeskServer.h"
+#include "desk/DeskService.h"
+#include "platform/appkit/Application.h"
+#include "platform/appkit/Drawing.h"
+#include "platform/appkit/ScreenGeometry.h"
+#include "platform/appkit/SystemColor.h"
+#include "platform/appkit/Window.h"
+#include "platform/desk/DeskClient.h"
+#include "platform/dispatch/RealScheduler.h"
+#include "platform/dispatch/Scheduler.h"
+#include "platform/sim/Desktop.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QPainter>
+#include <QWidget>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace platform;
+
+constexpr int tabCount = 8;
+
+// A strip of tabs with titles, like the tab bar's.
+class StripView : public QWidget {
+public:
+    int generation = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(rect(), appkit::systemColor(appkit::SystemColor::windowBackground).resolved(this));
+        const double tab = double(width()) / tabCount;
+        painter.setFont(appkit::systemFont(12));
+        for (int i = 0; i < tabCount; ++i) {
+            const QRectF cell(i * tab + 2, 3, tab - 4, height() - 6);
+            painter.fillPath(appkit::roundedRect(cell, 6),
+                             i == generation % tabCount ? QColor(255, 255, 255) : QColor(225, 225, 228));
+            painter.setPen(appkit::systemColor(appkit::SystemColor::label).resolved(this));
+            painter.drawText(cell.adjusted(10, 0, -10, 0), Qt::AlignVCenter,
+                             appkit::truncated(QString("Window title %1 of a long document").arg(i),
+                                               painter.font(), cell.width() - 20,
+                                               appkit::Truncation::middle));
+        }
+    }
+};
+
+// One change of the strip, rendered and handed over.
+void renderStrip(benchmark::State& state) {
+    StripView view;
+    appkit::Panel panel(appkit::Rect{0, 0, 1200, 30});
+    panel.setContentView(&view);
+    panel.setFrame(appkit::toCocoa(appkit::Rect{100, 70, 1200, 30}));
+    panel.orderFrontRegardless();
+    for (auto _ : state) {
+        ++view.generation;
+        view.update();
+        appkit::displayIfNeeded();
+        benchmark::DoNotOptimize(panel.image().constBits());
+    }
+}
+
+void BM_RenderAndHandOverStripPanel(benchmark::State& state) {
+    auto desk = sim::Desktop::virtualTime();
+    desk->addDisplay({.frame = {0, 0, 2560, 1440}});
+    appkit::ensureApplication();
+    renderStrip(state);
+    platform::install({});
+}
+
+// The same with this process as a client of a desk served on a socket in a temporary folder.
+void BM_RenderAndHandOverStripPanelThroughTheDesk(benchmark::State& state) {
+    char pattern[] = "/tmp/corvane-appkit-bench-XXXXXX";
+    const std::string folder = ::mkdtemp(pattern);
+    auto scheduler = std::make_shared<RealScheduler>();
+    installScheduler(scheduler);
+    sim::Desktop::Options options;
+    options.ownPid = 99;
+    auto desk = sim::Desktop::realTime(options);
+    desk->addDisplay({.frame = {0, 0, 2560, 1440}});
+    auto service = std::make_shared<corvane::desk::DeskService>(desk);
+    auto server = std::make_unique<corvane::desk::DeskServer>(service, folder + "/bench.sock");
+    server->start();
+    {
+        auto client =
+            platform::desk::DeskClient::open(folder + "/bench.sock", {.pid = 4242, .name = "Bench"});
+        platform::install(platform::Backend::allFrom(client, scheduler));
+        appkit::ensureApplication();
+        renderStrip(state);
+        client->close();
+    }
+    server->stop();
+    platform::install({});
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_RenderAndHandOverStripPanelThroughTheDesk)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_RenderAndHandOverStripPanel)->Unit(benchmark::kMillisecond);
+
+} // namespace

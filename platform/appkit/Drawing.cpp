@@ -1,0 +1,120 @@
+#include "platform/appkit/Drawing.h"
+
+#include "platform/appkit/SystemColor.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace platform::appkit {
+
+namespace {
+constexpr int shadowSteps = 6;
+constexpr double toolTipRadius = 4.0;
+constexpr double toolTipBorder = 0.5;
+} // namespace
+
+QFont::Weight fontWeight(SymbolWeight weight) {
+    switch (weight) {
+    case SymbolWeight::ultraLight:
+        return QFont::ExtraLight;
+    case SymbolWeight::thin:
+        return QFont::Thin;
+    case SymbolWeight::light:
+        return QFont::Light;
+    case SymbolWeight::regular:
+        return QFont::Normal;
+    case SymbolWeight::medium:
+        return QFont::Medium;
+    case SymbolWeight::semibold:
+        return QFont::DemiBold;
+    case SymbolWeight::bold:
+        return QFont::Bold;
+    case SymbolWeight::heavy:
+        return QFont::ExtraBold;
+    case SymbolWeight::black:
+        return QFont::Black;
+    }
+    return QFont::Normal;
+}
+
+QFont systemFont(double pointSize, SymbolWeight weight) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    // Points of the window server are the painter's units, so the size goes in as pixels.
+    font.setPixelSize(std::max(1, int(std::lround(pointSize))));
+    font.setWeight(fontWeight(weight));
+    return font;
+}
+
+QFont monospacedDigitFont(double pointSize, SymbolWeight weight) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(std::max(1, int(std::lround(pointSize))));
+    font.setWeight(fontWeight(weight));
+    return font;
+}
+
+QString truncated(const QString& text, const QFont& font, double width, Truncation truncation) {
+    const Qt::TextElideMode mode = truncation == Truncation::head     ? Qt::ElideLeft
+                                   : truncation == Truncation::middle ? Qt::ElideMiddle
+                                                                      : Qt::ElideRight;
+    return QFontMetricsF(font).elidedText(text, mode, std::max(0.0, width));
+}
+
+double hairlineWidth(double scale) {
+    return scale > 0 ? 1.0 / scale : 1.0;
+}
+
+QRectF alignedToPixels(const QRectF& rect, double scale) {
+    if (scale <= 0) {
+        return rect;
+    }
+    auto snap = [scale](double v) { return std::round(v * scale) / scale; };
+    const double left = snap(rect.left());
+    const double top = snap(rect.top());
+    return {left, top, snap(rect.right()) - left, snap(rect.bottom()) - top};
+}
+
+QPainterPath roundedRect(const QRectF& rect, double radius) {
+    QPainterPath path;
+    const double r = std::clamp(radius, 0.0, std::min(rect.width(), rect.height()) / 2);
+    path.addRoundedRect(rect, r, r);
+    return path;
+}
+
+QPainterPath capsule(const QRectF& rect) {
+    return roundedRect(rect, rect.height() / 2);
+}
+
+void drawShadow(QPainter& painter, const QPainterPath& shape, double blur, QPointF offset,
+                const QColor& color) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    const QPainterPath moved = shape.translated(offset);
+    // Rings of falling opacity stand in for a gaussian blur.
+    for (int i = shadowSteps; i >= 1; --i) {
+        QColor ring = color;
+        ring.setAlphaF(color.alphaF() / float(shadowSteps) * float(shadowSteps - i + 1) / 2.f);
+        painter.setPen(QPen(ring, blur * i / shadowSteps, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPath(moved);
+    }
+    painter.fillPath(moved, color);
+    painter.restore();
+}
+
+void drawToolTipMaterial(QPainter& painter, const QRectF& rect, Appearance appearance) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const DynamicColor material = dynamicColor(QColor(246, 246, 246, 245), QColor(44, 44, 46, 245));
+    const QRectF inner =
+        rect.adjusted(toolTipBorder / 2, toolTipBorder / 2, -toolTipBorder / 2, -toolTipBorder / 2);
+    const QPainterPath path = roundedRect(inner, toolTipRadius);
+    painter.fillPath(path, material.resolved(appearance));
+    painter.setPen(QPen(systemColor(SystemColor::separator).resolved(appearance), toolTipBorder));
+    painter.drawPath(path);
+    painter.restore();
+}
+
+} // namespace platform::appkit

@@ -1,0 +1,303 @@
+#include "platform/appkit/WindowInput.h"
+
+#include "platform/appkit/Application.h"
+#include "platform/appkit/KeyCodes.h"
+#include "platform/appkit/ViewHooks.h"
+#include "platform/appkit/Window.h"
+#include "platform/appkit/WindowHost.h"
+#include "platform/cg/Event.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <vector>
+
+namespace platform::appkit {
+
+namespace {
+
+// Lines of a line-based wheel in Qt's eighths of a degree.
+constexpr int angleUnitsPerLine = 120;
+
+Qt::KeyboardModifiers modifiers(cg::EventFlags flags) {
+    Qt::KeyboardModifiers result;
+    if (flags & cg::flagShift) {
+        result |= Qt::ShiftModifier;
+    }
+    // The command key plays the part of Qt's control modifier, as on the framework's own platform.
+    if (flags & cg::flagCommand) {
+        result |= Qt::ControlModifier;
+    }
+    if (flags & cg::flagControl) {
+        result |= Qt::MetaModifier;
+    }
+    if (flags & cg::flagOption) {
+        result |= Qt::AltModifier;
+    }
+    return result;
+}
+
+Qt::MouseButton buttonOf(const cg::Event& event) {
+    switch (event.type) {
+    case cg::leftMouseDown:
+    case cg::leftMouseUp:
+    case cg::leftMouseDragged:
+        return Qt::LeftButton;
+    case cg::rightMouseDown:
+    case cg::rightMouseUp:
+    case cg::rightMouseDragged:
+        return Qt::RightButton;
+    default:
+        break;
+    }
+    switch (event.integerField(cg::fieldMouseButtonNumber)) {
+    case 0:
+        return Qt::LeftButton;
+    case 1:
+        return Qt::RightButton;
+    case 2:
+        return Qt::MiddleButton;
+    case 3:
+        return Qt::BackButton;
+    case 4:
+        return Qt::ForwardButton;
+    default:
+        return Qt::ExtraButton3;
+    }
+}
+
+// The chain from the view up to the window's root, the view first.
+std::vector<QWidget*> chain(QWidget* view) {
+    std::vector<QWidget*> result;
+    for (QWidget* w = view; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        result.push_back(w);
+    }
+    return result;
+}
+
+} // namespace
+
+void WindowInput::handle(const cg::Event& event) {
+    if (window_.ignoresMouseEvents() && event.type != cg::keyDown && event.type != cg::keyUp) {
+        return;
+    }
+    const auto frame = window_.serverFrame();
+    const QPointF local(event.location.x - frame.x(), event.location.y - frame.y());
+    switch (event.type) {
+    case cg::leftMouseDown:
+    case cg::rightMouseDown:
+    case cg::otherMouseDown:
+        press(event, local);
+        break;
+    case cg::leftMouseDragged:
+    case cg::rightMouseDragged:
+    case cg::otherMouseDragged:
+        drag(event, local);
+        break;
+    case cg::leftMouseUp:
+    case cg::rightMouseUp:
+    case cg::otherMouseUp:
+        release(event, local);
+        break;
+    case cg::mouseMoved:
+        move(event, local);
+        break;
+    case cg::scrollWheel:
+        wheel(event, local);
+        break;
+    case cg::keyDown:
+    case cg::keyUp:
+        key(event);
+        break;
+    default:
+        break;
+    }
+    scheduleDisplay();
+}
+
+void WindowInput::press(const cg::Event& event, QPointF local) {
+    WindowHost* host = window_.host();
+    const Qt::MouseButton button = buttonOf(event);
+    if (window_.isTitled() && local.y() < titleBarHeight && button == Qt::LeftButton) {
+        window_.makeKeyAndOrderFront();
+        if ((window_.styleMask() & StyleMask::closable) &&
+            host->closeButtonRect().contains(local.toPoint())) {
+            closePressed_ = true;
+        } else {
+            titleDrag_ = local;
+        }
+        return;
+    }
+    QWidget* target = grabber_ ? grabber_.data() : hitTest(host, local.toPoint());
+    const bool wasKey = window_.isKeyWindow() || !window_.canBecomeKey();
+    const bool wasActive = isActive();
+    if (window_.canBecomeKey() && !window_.isKeyWindow()) {
+        window_.makeKeyAndOrderFront();
+        if (!(window_.styleMask() & StyleMask::nonactivatingPanel)) {
+            activate();
+        }
+    }
+    if (!target) {
+        return;
+    }
+    // A first click in a window that was not key only brings it forward, unless the view takes it.
+    if (!wasKey && !wasActive && !grabber_ && !acceptsFirstMouse(target)) {
+        return;
+    }
+    grabber_ = target;
+    buttons_ |= button;
+    sendMouse(target, QEvent::MouseButtonPress, button, local, event);
+    if (event.integerField(cg::fieldMouseClickState) == 2 && grabber_) {
+        sendMouse(grabber_, QEvent::MouseButtonDblClick, button, local, event);
+    }
+}
+
+void WindowInput::drag(const cg::Event& event, QPointF local) {
+    if (titleDrag_) {
+        const auto frame = window_.serverFrame();
+        window_.setServerFrame({event.location.x - titleDrag_->x(), event.location.y - titleDrag_->y(),
+                                frame.width(), frame.height()});
+        return;
+    }
+    if (grabber_) {
+        sendMouse(grabber_, QEvent::MouseMove, Qt::NoButton, local, event);
+    }
+}
+
+void WindowInput::release(const cg::Event& event, QPointF local) {
+    if (titleDrag_) {
+        titleDrag_.reset();
+        return;
+    }
+    if (closePressed_) {
+        closePressed_ = false;
+        if (window_.host()->closeButtonRect().contains(local.toPoint())) {
+            window_.performClose();
+        }
+        return;
+    }
+    const Qt::MouseButton button = buttonOf(event);
+    if (!(buttons_ & button)) {
+        return;
+    }
+    buttons_ &= ~Qt::MouseButtons(button);
+    QPointer<QWidget> target = grabber_;
+    if (buttons_ == Qt::NoButton) {
+        grabber_.clear();
+    }
+    if (target) {
+        sendMouse(target, QEvent::MouseButtonRelease, button, local, event);
+    }
+    if (buttons_ == Qt::NoButton) {
+        hover(hitTest(window_.host(), local.toPoint()), local, QPointF(event.location.x, event.location.y));
+    }
+}
+
+void WindowInput::move(const cg::Event& event, QPointF local) {
+    QWidget* under = hitTest(window_.host(), local.toPoint());
+    hover(under, local, QPointF(event.location.x, event.location.y));
+    // Plain moves go to the nearest view that tracks the mouse, as Qt's own windows do.
+    for (QWidget* w = under; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (w->hasMouseTracking()) {
+            sendMouse(w, QEvent::MouseMove, Qt::NoButton, local, event);
+            break;
+        }
+    }
+}
+
+void WindowInput::wheel(const cg::Event& event, QPointF local) {
+    QWidget* target = hitTest(window_.host(), local.toPoint());
+    if (!target) {
+        return;
+    }
+    const bool precise = event.integerField(cg::fieldScrollWheelIsContinuous) != 0;
+    QPoint pixels;
+    QPoint angle;
+    if (precise) {
+        pixels = QPoint(int(event.integerField(cg::fieldScrollWheelPointDeltaAxis2)),
+                        int(event.integerField(cg::fieldScrollWheelPointDeltaAxis1)));
+        angle = pixels;
+    } else {
+        angle = QPoint(int(event.integerField(cg::fieldScrollWheelDeltaAxis2)) * angleUnitsPerLine,
+                       int(event.integerField(cg::fieldScrollWheelDeltaAxis1)) * angleUnitsPerLine);
+    }
+    const QPointF position = target->mapFrom(window_.host(), local.toPoint());
+    QWheelEvent wheelEvent(position, QPointF(event.location.x, event.location.y), pixels, angle, buttons_,
+                           modifiers(event.flags), Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheelEvent);
+}
+
+void WindowInput::key(const cg::Event& event) {
+    QWidget* target = window_.firstResponder();
+    if (!target) {
+        return;
+    }
+    const auto qt = qtKey(event.keyCode(), event.flags & cg::flagShift);
+    QKeyEvent keyEvent(event.type == cg::keyDown ? QEvent::KeyPress : QEvent::KeyRelease, qt.key,
+                       modifiers(event.flags), quint32(event.keyCode()), quint32(event.keyCode()), 0, qt.text,
+                       event.isAutorepeat());
+    QApplication::sendEvent(target, &keyEvent);
+}
+
+void WindowInput::hover(QWidget* view, QPointF local, QPointF global) {
+    if (view == hovered_.data()) {
+        return;
+    }
+    const auto oldChain = chain(hovered_.data());
+    const auto newChain = chain(view);
+    auto contains = [](const std::vector<QWidget*>& list, QWidget* w) {
+        return std::find(list.begin(), list.end(), w) != list.end();
+    };
+    for (QWidget* w : oldChain) {
+        if (!contains(newChain, w)) {
+            w->setAttribute(Qt::WA_UnderMouse, false);
+            QEvent leaveEvent(QEvent::Leave);
+            QApplication::sendEvent(w, &leaveEvent);
+        }
+    }
+    for (auto it = newChain.rbegin(); it != newChain.rend(); ++it) {
+        if (!contains(oldChain, *it)) {
+            (*it)->setAttribute(Qt::WA_UnderMouse, true);
+            const QPointF position = (*it)->mapFrom(window_.host(), local.toPoint());
+            QEnterEvent enterEvent(position, local, global);
+            QApplication::sendEvent(*it, &enterEvent);
+        }
+    }
+    hovered_ = view;
+}
+
+void WindowInput::leave() {
+    hover(nullptr, {}, {});
+}
+
+void WindowInput::reset() {
+    grabber_.clear();
+    buttons_ = Qt::NoButton;
+    titleDrag_.reset();
+    closePressed_ = false;
+    leave();
+}
+
+void WindowInput::forget(QWidget* view) {
+    if (grabber_ && (grabber_ == view || view->isAncestorOf(grabber_))) {
+        grabber_.clear();
+        buttons_ = Qt::NoButton;
+    }
+    if (hovered_ && (hovered_ == view || view->isAncestorOf(hovered_))) {
+        leave();
+    }
+}
+
+void WindowInput::sendMouse(QWidget* target, int type, Qt::MouseButton button, QPointF local,
+                            const cg::Event& event) {
+    const QPointF position = target->mapFrom(window_.host(), local);
+    QMouseEvent mouseEvent(static_cast<QEvent::Type>(type), position, local,
+                           QPointF(event.location.x, event.location.y), button, buttons_,
+                           modifiers(event.flags));
+    QApplication::sendEvent(target, &mouseEvent);
+}
+
+} // namespace platform::appkit

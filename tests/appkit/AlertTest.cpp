@@ -1,0 +1,139 @@
+#include "AppkitFixture.h"
+
+#include "platform/appkit/Alert.h"
+#include "platform/appkit/KeyCodes.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using appkit::Alert;
+
+namespace {
+
+class AlertTest : public AppkitFixture {
+protected:
+    void TearDown() override {
+        appkit::setModalResponder(nullptr);
+        AppkitFixture::TearDown();
+    }
+
+    static void clickButton(Alert& alert, std::size_t button) {
+        const auto frame = alert.buttonFrame(button);
+        ASSERT_TRUE(frame);
+        click(alert.window().windowNumber(), {frame->midX(), frame->midY()});
+    }
+};
+
+} // namespace
+
+TEST_F(AlertTest, AModalPromptIsAnsweredWithItsFieldFocusedAndReturnPressesTheFirstButton) {
+    Alert alert;
+    alert.messageText = "Tab name (leave empty for the window title)";
+    alert.addButton("OK");
+    alert.addButton("Cancel");
+    QLineEdit field("Groceries");
+    alert.accessoryView = &field;
+    alert.layout();
+    alert.setInitialFirstResponder(&field);
+    bool focusedWhenShown = false;
+    appkit::setModalResponder([&](Alert& open) {
+        focusedWhenShown = open.window().firstResponder() == &field;
+        EXPECT_EQ(appkit::openAlerts(), std::vector<Alert*>{&alert});
+        field.setText("");
+        for (int k : {Qt::Key_L, Qt::Key_I, Qt::Key_S, Qt::Key_T}) {
+            appkit::deliverEvent(0, keyEvent(k));
+        }
+        appkit::deliverEvent(0, keyEvent(Qt::Key_Return));
+    });
+
+    EXPECT_EQ(alert.runModal(), appkit::firstButtonReturn);
+    EXPECT_TRUE(focusedWhenShown);
+    EXPECT_EQ(field.text(), "list");
+    EXPECT_FALSE(alert.isShown());
+    EXPECT_TRUE(appkit::openAlerts().empty());
+}
+
+TEST_F(AlertTest, EscapePressesCancelAndAClickPressesTheButtonUnderIt) {
+    Alert alert;
+    alert.messageText = "Move to the Applications folder?";
+    alert.addButton("Move");
+    alert.addButton("Cancel");
+    appkit::setModalResponder([](Alert&) { appkit::deliverEvent(0, keyEvent(Qt::Key_Escape)); });
+    EXPECT_EQ(alert.runModal(), appkit::secondButtonReturn);
+
+    appkit::setModalResponder([](Alert& open) { clickButton(open, 0); });
+    EXPECT_EQ(alert.runModal(), appkit::firstButtonReturn);
+}
+
+TEST_F(AlertTest, AModalAlertNobodyAnswersOnVirtualTimeEndsWithItsCancelButton) {
+    Alert alert;
+    alert.addButton("Install");
+    alert.addButton("Later");
+    alert.buttons()[1].keyEquivalent = appkit::escapeKeyEquivalent;
+
+    EXPECT_EQ(alert.runModal(), appkit::secondButtonReturn);
+}
+
+TEST_F(AlertTest, ASheetHangsFromItsWindowAndReportsTheButtonToItsCompletion) {
+    appkit::Window settings(appkit::Rect{200, 200, 600, 400});
+    settings.makeKeyAndOrderFront();
+    Alert alert;
+    alert.messageText = "Import failed";
+    alert.addButton("OK");
+    std::optional<appkit::ModalResponse> answer;
+
+    alert.beginSheetModal(settings, [&](appkit::ModalResponse r) { answer = r; });
+    EXPECT_TRUE(alert.isSheet());
+    EXPECT_EQ(onScreenOrder().front(), alert.window().windowNumber());
+    EXPECT_DOUBLE_EQ(alert.window().serverFrame().midX(), settings.serverFrame().midX());
+    EXPECT_FALSE(answer);
+
+    EXPECT_TRUE(alert.press(0));
+    EXPECT_EQ(answer, appkit::firstButtonReturn);
+    EXPECT_FALSE(alert.isShown());
+}
+
+TEST_F(AlertTest, ANonModalAlertRunsButtonActionsAndClosesOnAButtonWithout) {
+    Alert alert;
+    alert.messageText = "A new version is available";
+    int installs = 0;
+    alert.addButton("Install").action = [&] { ++installs; };
+    alert.addButton("Dismiss");
+    alert.layout();
+    alert.window().center();
+    alert.window().makeKeyAndOrderFront();
+
+    EXPECT_TRUE(alert.press(0));
+    EXPECT_EQ(installs, 1);
+    EXPECT_TRUE(alert.isShown());
+    EXPECT_TRUE(alert.press(1));
+    EXPECT_FALSE(alert.isShown());
+    EXPECT_FALSE(alert.press(1));
+    EXPECT_FALSE(alert.press(7));
+}
+
+TEST_F(AlertTest, TheDesktopSeesAnOpenAlertsButtonsAndAClickThereAnswersIt) {
+    Alert alert;
+    alert.messageText = "Send a problem report?";
+    int sends = 0;
+    alert.addButton("Send").action = [&] { ++sends; };
+    alert.addButton("Cancel");
+    alert.layout();
+    alert.window().center();
+    alert.window().makeKeyAndOrderFront();
+    appkit::activate();
+    desk->runUntilIdle();
+
+    const auto description = desk->windowDescription(alert.window().windowNumber());
+    const auto* buttons = description.asDictionary()->at("buttons").asArray();
+    ASSERT_EQ(buttons->size(), 2u);
+    EXPECT_EQ(buttons->at(0).asDictionary()->at("title").asString(), "Send");
+    const auto frame = buttons->at(0).asDictionary()->at("frame").asRect();
+    ASSERT_TRUE(frame);
+    desk->mouseDown({frame->midX(), frame->midY()});
+    desk->mouseUp({frame->midX(), frame->midY()});
+    desk->runUntilIdle();
+    EXPECT_EQ(sends, 1);
+}

@@ -1,0 +1,269 @@
+#include "AppkitFixture.h"
+
+#include "platform/appkit/KeyCodes.h"
+#include "platform/appkit/ScreenGeometry.h"
+#include "platform/appkit/ViewHooks.h"
+
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace platform;
+using appkit::Panel;
+using appkit::Rect;
+
+namespace {
+
+// A view that writes down the pointer events it gets.
+class RecordingView : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::vector<std::string> log;
+    QPoint lastWheelPixels;
+    QPoint lastWheelAngle;
+
+protected:
+    bool event(QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+            log.push_back("press " + button(static_cast<QMouseEvent*>(e)));
+            break;
+        case QEvent::MouseButtonRelease:
+            log.push_back("release " + button(static_cast<QMouseEvent*>(e)));
+            break;
+        case QEvent::MouseButtonDblClick:
+            log.push_back("double");
+            break;
+        case QEvent::MouseMove:
+            log.push_back("move " + std::to_string(static_cast<QMouseEvent*>(e)->position().toPoint().x()));
+            break;
+        case QEvent::Enter:
+            log.push_back("enter");
+            break;
+        case QEvent::Leave:
+            log.push_back("leave");
+            break;
+        case QEvent::Wheel:
+            lastWheelPixels = static_cast<QWheelEvent*>(e)->pixelDelta();
+            lastWheelAngle = static_cast<QWheelEvent*>(e)->angleDelta();
+            log.push_back("wheel");
+            break;
+        default:
+            return QWidget::event(e);
+        }
+        e->accept();
+        return true;
+    }
+
+private:
+    static std::string button(QMouseEvent* e) {
+        switch (e->button()) {
+        case Qt::LeftButton:
+            return "left";
+        case Qt::RightButton:
+            return "right";
+        case Qt::MiddleButton:
+            return "middle";
+        default:
+            return "other";
+        }
+    }
+};
+
+cg::Event mouse(cg::EventType type, double x, double y, int clicks = 1) {
+    return mouseEvent(type, {x, y}, clicks);
+}
+
+cg::Event middle(cg::EventType type, double x, double y) {
+    cg::Event e = mouse(type, x, y);
+    e.setIntegerField(cg::fieldMouseButtonNumber, 2);
+    return e;
+}
+
+// A 300 x 30 strip panel at (100, 70) of the window server, with a button at its left end.
+class WindowInputTest : public AppkitFixture {
+protected:
+    void SetUp() override {
+        AppkitFixture::SetUp();
+        strip_ = std::make_unique<RecordingView>();
+        strip = strip_.get();
+        panel = std::make_unique<Panel>(Rect{0, 0, 300, 30});
+        panel->setContentView(strip_.get());
+        button = new QPushButton("Add", strip_.get());
+        button->setGeometry(0, 0, 40, 30);
+        button->show();
+        panel->setFrame(appkit::toCocoa(Rect{100, 70, 300, 30}));
+        panel->orderFrontRegardless();
+    }
+    void TearDown() override {
+        panel.reset();
+        strip_.reset();
+        AppkitFixture::TearDown();
+    }
+
+    void click(double x, double y) { ::click(panel->windowNumber(), {x, y}); }
+
+    std::unique_ptr<RecordingView> strip_;
+    RecordingView* strip = nullptr;
+    QPushButton* button = nullptr;
+    std::unique_ptr<Panel> panel;
+};
+
+} // namespace
+
+TEST_F(WindowInputTest, AClickOnAChildButtonOfAPanelPressesIt) {
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+
+    click(110, 85);
+    EXPECT_EQ(clicks, 1);
+    // The strip saw no press, only the pointer coming in over its button.
+    EXPECT_EQ(strip->log, (std::vector<std::string>{"enter"}));
+
+    click(250, 85);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(strip->log, (std::vector<std::string>{"enter", "press left", "release left"}));
+}
+
+TEST_F(WindowInputTest, AClickThroughPanelNeverSeesThePointer) {
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    panel->setIgnoresMouseEvents(true);
+
+    click(110, 85);
+    appkit::deliverEvent(panel->windowNumber(), mouse(cg::mouseMoved, 250, 85));
+
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(strip->log.empty());
+}
+
+TEST_F(WindowInputTest, AHitTestHookSendsEveryPressToTheViewExceptOverItsButtons) {
+    auto* cell = new QWidget(strip);
+    cell->setGeometry(50, 0, 100, 30);
+    cell->show();
+    appkit::setHitTest(strip, [&](QPoint, QWidget* deepest) -> QWidget* {
+        return qobject_cast<QPushButton*>(deepest) ? deepest : strip;
+    });
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+
+    click(160, 85); // over the cell: the strip gets it
+    click(110, 85); // over the button: the button does
+
+    EXPECT_EQ(strip->log, (std::vector<std::string>{"press left", "release left", "enter"}));
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(WindowInputTest, ADragStaysWithThePressedViewUntilRelease) {
+    strip->setMouseTracking(false);
+    appkit::deliverEvent(panel->windowNumber(), mouse(cg::leftMouseDown, 200, 85));
+    appkit::deliverEvent(panel->windowNumber(), mouse(cg::leftMouseDragged, 260, 85));
+    // The pointer leaves the panel downwards: still the strip's drag.
+    appkit::deliverEvent(0, mouse(cg::leftMouseDragged, 260, 300));
+    appkit::deliverEvent(0, mouse(cg::leftMouseUp, 260, 300));
+
+    EXPECT_EQ(strip->log, (std::vector<std::string>{"press left", "move 160", "move 160", "release left"}));
+}
+
+TEST_F(WindowInputTest, ASecondClickIsADoubleClick) {
+    appkit::deliverEvent(panel->windowNumber(), mouse(cg::leftMouseDown, 200, 85, 1));
+    appkit::deliverEvent(panel->windowNumber(), mouse(cg::leftMouseUp, 200, 85, 1));
+    appkit::deliverEvent(panel->windowNumber(), mouse(cg::leftMouseDown, 200, 85, 2));
+
+    EXPECT_EQ(strip->log,
+              (std::vector<std::string>{"press left", "release left", "enter", "press left", "double"}));
+}
+
+TEST_F(WindowInputTest, MovesTrackEnterAndLeaveAndReachTrackingViews) {
+    strip->setMouseTracking(true);
+    appkit::deliverEvent(panel->windowNumber(), mouse(cg::mouseMoved, 200, 85));
+    appkit::deliverEvent(panel->windowNumber(), mouse(cg::mouseMoved, 210, 85));
+    // Onto the button, then off the panel.
+    appkit::deliverEvent(panel->windowNumber(), mouse(cg::mouseMoved, 110, 85));
+    appkit::deliverEvent(0, mouse(cg::mouseMoved, 50, 400));
+
+    EXPECT_EQ(strip->log, (std::vector<std::string>{"enter", "move 100", "move 110", "move 10", "leave"}));
+    EXPECT_FALSE(strip->underMouse());
+}
+
+TEST_F(WindowInputTest, TheMiddleButtonIsItsOwnButton) {
+    appkit::deliverEvent(panel->windowNumber(), middle(cg::otherMouseDown, 200, 85));
+    appkit::deliverEvent(panel->windowNumber(), middle(cg::otherMouseUp, 200, 85));
+
+    EXPECT_EQ(strip->log, (std::vector<std::string>{"press middle", "release middle", "enter"}));
+}
+
+TEST_F(WindowInputTest, WheelsCarryPreciseOrLineDeltas) {
+    cg::Event trackpad = mouse(cg::scrollWheel, 200, 85);
+    trackpad.setIntegerField(cg::fieldScrollWheelIsContinuous, 1);
+    trackpad.setIntegerField(cg::fieldScrollWheelPointDeltaAxis1, -7);
+    trackpad.setIntegerField(cg::fieldScrollWheelPointDeltaAxis2, 3);
+    appkit::deliverEvent(panel->windowNumber(), trackpad);
+    EXPECT_EQ(strip->lastWheelPixels, QPoint(3, -7));
+    EXPECT_TRUE(appkit::hasPreciseScrollingDeltas(strip->lastWheelPixels));
+
+    cg::Event wheel = mouse(cg::scrollWheel, 200, 85);
+    wheel.setIntegerField(cg::fieldScrollWheelDeltaAxis1, 2);
+    appkit::deliverEvent(panel->windowNumber(), wheel);
+    EXPECT_EQ(strip->lastWheelPixels, QPoint(0, 0));
+    EXPECT_EQ(strip->lastWheelAngle, QPoint(0, 240));
+}
+
+TEST_F(WindowInputTest, AFirstClickInAWindowThatIsNotKeyOnlyActsOnViewsThatTakeIt) {
+    desk->activate(notes);
+    appkit::Window window(Rect{0, 0, 300, 200});
+    RecordingView content;
+    window.setContentView(&content);
+    window.setFrame(appkit::toCocoa(Rect{500, 300, 300, 228}));
+    window.orderFrontRegardless();
+
+    appkit::deliverEvent(window.windowNumber(), mouse(cg::leftMouseDown, 600, 400));
+    appkit::deliverEvent(window.windowNumber(), mouse(cg::leftMouseUp, 600, 400));
+    EXPECT_TRUE(window.isKeyWindow());
+    EXPECT_TRUE(content.log.empty());
+
+    window.orderOut();
+    desk->activate(notes);
+    appkit::setAcceptsFirstMouse(&content, true);
+    window.orderFrontRegardless();
+    appkit::deliverEvent(window.windowNumber(), mouse(cg::leftMouseDown, 600, 400));
+    EXPECT_EQ(content.log.back(), "press left");
+}
+
+TEST_F(WindowInputTest, KeysGoToTheKeyWindowsFirstResponder) {
+    appkit::Window window(Rect{0, 0, 300, 200});
+    QWidget content;
+    auto* field = new QLineEdit(&content);
+    window.setContentView(&content);
+    window.makeFirstResponder(field);
+    window.makeKeyAndOrderFront();
+
+    for (int k : {Qt::Key_H, Qt::Key_I}) {
+        appkit::deliverEvent(0, keyEvent(k));
+        appkit::deliverEvent(0, keyEvent(k, cg::keyUp));
+    }
+
+    EXPECT_EQ(window.firstResponder(), field);
+    EXPECT_EQ(field->text(), "hi");
+}
+
+TEST_F(WindowInputTest, TheTitleBarsCloseButtonClosesTheWindow) {
+    appkit::Window window(Rect{0, 0, 300, 200});
+    window.setFrame(appkit::toCocoa(Rect{500, 300, 300, 228}));
+    window.makeKeyAndOrderFront();
+    bool closed = false;
+    window.onWillClose = [&] { closed = true; };
+
+    appkit::deliverEvent(window.windowNumber(), mouse(cg::leftMouseDown, 515, 314));
+    appkit::deliverEvent(window.windowNumber(), mouse(cg::leftMouseUp, 515, 314));
+
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(window.isVisible());
+}

@@ -2,7 +2,6 @@
 
 #include "core/L10n.h"
 #include "platform/Dispatch.h"
-#include "platform/appkit/Accessibility.h"
 #include "platform/appkit/Animation.h"
 #include "platform/appkit/Drawing.h"
 #include "platform/appkit/ScreenGeometry.h"
@@ -85,7 +84,9 @@ void DropPreview::show(const core::Rect& rect, bool group) {
     shown_ = true;
     panel_->orderFrontRegardless();
     fade(1);
-    appkit::announce(label, appkit::AnnouncementPriority::high);
+    if (announce) {
+        announce(label);
+    }
 }
 
 void DropPreview::hide() {

@@ -1,7 +1,7 @@
 #include "CorvaneUI/CornerFill.h"
 
 #include "CorvaneUI/TabStripView.h"
-#include "platform/Dispatch.h"
+#include "platform/dispatch/Dispatch.h"
 
 #include <QPainter>
 

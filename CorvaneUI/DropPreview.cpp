@@ -1,11 +1,12 @@
 #include "CorvaneUI/DropPreview.h"
 
-#include "core/L10n.h"
-#include "platform/Dispatch.h"
+#include "core/text/L10n.h"
+#include "platform/appkit/Accessibility.h"
 #include "platform/appkit/Animation.h"
 #include "platform/appkit/Drawing.h"
 #include "platform/appkit/ScreenGeometry.h"
 #include "platform/appkit/SystemColor.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/workspace/Preferences.h"
 
 #include <QPainter>
@@ -59,7 +60,7 @@ DropPreview::~DropPreview() {
     }
 }
 
-void DropPreview::show(const core::Rect& rect, bool group) {
+void DropPreview::show(const Rect& rect, bool group) {
     dispatch::assertMain();
     const std::string label = core::L10n::t(group ? "input.dropHintGroup" : "input.dropHint");
     if (label != view_->text) {
@@ -67,7 +68,7 @@ void DropPreview::show(const core::Rect& rect, bool group) {
         view_->update();
     }
     if (!panel_) {
-        panel_ = std::make_unique<appkit::Panel>(core::Rect{0, 0, 300, 200});
+        panel_ = std::make_unique<appkit::Panel>(Rect{0, 0, 300, 200});
         panel_->setOpaque(false);
         panel_->setHasShadow(false);
         panel_->setIgnoresMouseEvents(true);
@@ -84,9 +85,7 @@ void DropPreview::show(const core::Rect& rect, bool group) {
     shown_ = true;
     panel_->orderFrontRegardless();
     fade(1);
-    if (announce) {
-        announce(label);
-    }
+    appkit::announce(label, appkit::AnnouncementPriority::high);
 }
 
 void DropPreview::hide() {

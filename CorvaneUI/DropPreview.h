@@ -32,12 +32,8 @@ public:
     ~DropPreview();
 
     // `rect` in window-server coordinates: the target window's frame or the union of the group's frames.
-    void show(const core::Rect& rect, bool group);
+    void show(const Rect& rect, bool group);
     void hide();
-
-    // Speaks the label to accessibility clients at high priority. The framework stand-in declares its
-    // announcement call without defining it yet, so the owner installs the way to announce.
-    std::function<void(const std::string&)> announce;
 
     platform::appkit::Panel* panel() const { return panel_.get(); }
     DropPreviewView& view() const { return *view_; }

@@ -1,9 +1,9 @@
 #include "CorvaneUI/HoverTip.h"
 
 #include "CorvaneUI/TabStripView.h"
-#include "platform/Dispatch.h"
 #include "platform/appkit/ScreenGeometry.h"
 #include "platform/cg/Event.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/workspace/Screen.h"
 
 #include <algorithm>
@@ -21,7 +21,7 @@ constexpr std::uint32_t tipCollectionBehavior = appkit::CollectionBehavior::canJ
                                                 appkit::CollectionBehavior::ignoresCycle;
 
 // Half-open, as the screens tile the desktop.
-bool holds(const core::Rect& r, core::Point p) {
+bool holds(const Rect& r, Point p) {
     return p.x >= r.minX() && p.x < r.maxX() && p.y >= r.minY() && p.y < r.maxY();
 }
 } // namespace
@@ -77,8 +77,8 @@ void HoverTip::show() {
     const double w = view->width();
     const double h = view->height();
     if (!panel_) {
-        panel_ = std::make_unique<appkit::Panel>(
-            core::Rect{0, 0, 0, 0}, appkit::StyleMask::nonactivatingPanel, cg::popUpMenuWindowLevel);
+        panel_ = std::make_unique<appkit::Panel>(Rect{0, 0, 0, 0}, appkit::StyleMask::nonactivatingPanel,
+                                                 cg::popUpMenuWindowLevel);
         panel_->setOpaque(false);
         panel_->setHasShadow(true);
         panel_->setIgnoresMouseEvents(true);
@@ -87,8 +87,8 @@ void HoverTip::show() {
     panel_->setContentView(view.get());
     view_ = std::move(view);
     // Cocoa coordinates (y up), as the screens' frames are.
-    const core::Point p = appkit::toCocoa(cg::pointerLocation());
-    core::Rect visible{0, 0, 0, 0};
+    const Point p = appkit::toCocoa(cg::pointerLocation());
+    Rect visible{0, 0, 0, 0};
     for (const auto& screen : workspace::screens()) {
         if (holds(screen.frame, p)) {
             visible = screen.visibleFrame;

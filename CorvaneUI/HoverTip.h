@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/WorkItem.h"
 #include "platform/appkit/Window.h"
+#include "platform/dispatch/WorkItem.h"
 
 #include <chrono>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "CorvaneUI/NamePrompt.h"
 
-#include "core/L10n.h"
-#include "platform/Dispatch.h"
+#include "core/text/L10n.h"
 #include "platform/appkit/Accessibility.h"
 #include "platform/appkit/Application.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/workspace/Workspace.h"
 
 namespace corvane::ui::NamePrompt {

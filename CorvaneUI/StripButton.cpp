@@ -1,10 +1,10 @@
 #include "CorvaneUI/StripButton.h"
 
-#include "platform/Dispatch.h"
 #include "platform/appkit/Accessibility.h"
 #include "platform/appkit/Symbol.h"
 #include "platform/appkit/SystemColor.h"
 #include "platform/appkit/ViewHooks.h"
+#include "platform/dispatch/Dispatch.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -2,12 +2,12 @@
 
 #include "CorvaneUI/TabColorStyle.h"
 #include "CorvaneUI/ViewWindow.h"
-#include "core/L10n.h"
-#include "platform/Dispatch.h"
+#include "core/text/L10n.h"
 #include "platform/appkit/Accessibility.h"
 #include "platform/appkit/Drawing.h"
 #include "platform/appkit/SystemColor.h"
 #include "platform/appkit/Window.h"
+#include "platform/dispatch/Dispatch.h"
 
 #include <QPainter>
 

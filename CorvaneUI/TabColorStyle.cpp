@@ -1,8 +1,8 @@
 #include "CorvaneUI/TabColorStyle.h"
 
-#include "core/L10n.h"
-#include "platform/Dispatch.h"
+#include "core/text/L10n.h"
 #include "platform/appkit/SystemColor.h"
+#include "platform/dispatch/Dispatch.h"
 
 #include <QPainter>
 

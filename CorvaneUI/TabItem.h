@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TabColor.h"
+#include "core/model/TabColor.h"
 #include "platform/appkit/Image.h"
 
 #include <cstdint>

@@ -1,11 +1,11 @@
 // The strip's accessibility, hover clearing, the ghost of a dragged tab and the tip's view.
 #include "CorvaneUI/TabStripView.h"
 
-#include "core/L10n.h"
-#include "platform/Dispatch.h"
+#include "core/text/L10n.h"
 #include "platform/appkit/Accessibility.h"
 #include "platform/appkit/Drawing.h"
 #include "platform/appkit/SystemColor.h"
+#include "platform/dispatch/Dispatch.h"
 
 #include <QPainter>
 #include <QStringList>

@@ -3,12 +3,12 @@
 
 #include "CorvaneUI/ViewWindow.h"
 #include "CorvaneUI/WindowPicker.h"
-#include "core/L10n.h"
-#include "platform/Dispatch.h"
+#include "core/text/L10n.h"
 #include "platform/appkit/ScreenGeometry.h"
 #include "platform/appkit/ViewHooks.h"
 #include "platform/appkit/Window.h"
 #include "platform/cg/Event.h"
+#include "platform/dispatch/Dispatch.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -30,7 +30,7 @@ constexpr double ghostMargin = 12;
 constexpr double ghostAlpha = 0.92;
 constexpr double cellDetachOffset = 24;
 
-core::Point pointOf(const QPointF& p) {
+Point pointOf(const QPointF& p) {
     return {p.x(), p.y()};
 }
 
@@ -40,7 +40,7 @@ bool isEscape(const QKeyEvent& event) {
 
 } // namespace
 
-std::optional<int> TabStripView::tabIndexAt(core::Point local) const {
+std::optional<int> TabStripView::tabIndexAt(Point local) const {
     if (local.y < 0 || local.y >= height()) {
         return std::nullopt;
     }
@@ -59,7 +59,7 @@ std::optional<int> TabStripView::tabIndexAt(core::Point local) const {
     return std::nullopt;
 }
 
-core::Point TabStripView::globalPointFromWindow(core::Point windowPoint) const {
+Point TabStripView::globalPointFromWindow(Point windowPoint) const {
     const auto* window = windowOf(this);
     if (!window) {
         return {0, 0};
@@ -69,14 +69,15 @@ core::Point TabStripView::globalPointFromWindow(core::Point windowPoint) const {
 
 void TabStripView::mousePressEvent(QMouseEvent* event) {
     dispatch::assertMain();
-    const core::Point local = pointOf(event->position());
+    const Point local = pointOf(event->position());
     switch (event->button()) {
     case Qt::LeftButton:
         mouseDown(local, pointOf(event->globalPosition()));
         break;
     case Qt::RightButton:
-        if (auto menu = menuFor(local)) {
-            menu->popUp(pointOf(event->globalPosition()));
+        // Held while open, as the menu does not keep itself.
+        if ((contextMenu_ = menuFor(local))) {
+            contextMenu_->popUp(pointOf(event->globalPosition()));
         }
         break;
     case Qt::MiddleButton:
@@ -116,12 +117,12 @@ void TabStripView::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
 }
 
-void TabStripView::mouseDown(core::Point local, core::Point global) {
+void TabStripView::mouseDown(Point local, Point global) {
     tip_->dismiss();
     const auto i = tabIndexAt(local);
     if (!i) {
         drag_ = Drag{-1, local, global, 0, Mode::groupPending, -1, 0};
-        callOut(onMoveGroup, DragPhase::began, core::Point{0, 0});
+        callOut(onMoveGroup, DragPhase::began, Point{0, 0});
         return;
     }
     const int p = pinnedCount();
@@ -140,11 +141,11 @@ void TabStripView::mouseDown(core::Point local, core::Point global) {
     callOut(onSelect, *i);
 }
 
-void TabStripView::mouseDragged(core::Point local, core::Point global) {
+void TabStripView::mouseDragged(Point local, Point global) {
     if (!drag_) {
         return;
     }
-    const core::Point offset{global.x - drag_->startGlobal.x, global.y - drag_->startGlobal.y};
+    const Point offset{global.x - drag_->startGlobal.x, global.y - drag_->startGlobal.y};
     switch (drag_->mode) {
     case Mode::pending: {
         if (!core::startsTabDrag(local.x - drag_->start.x, local.y - drag_->start.y, metrics)) {
@@ -173,7 +174,7 @@ void TabStripView::mouseDragged(core::Point local, core::Point global) {
     }
 }
 
-void TabStripView::tabDragStep(core::Point local, core::Point global, core::TabDragMode mode) {
+void TabStripView::tabDragStep(Point local, Point global, core::TabDragMode mode) {
     const auto next = core::nextTabDragMode(mode, local.y - height(), metrics);
     if (next == core::TabDragMode::reorder && shape_.overflow) {
         const double x = local.x;
@@ -202,7 +203,7 @@ void TabStripView::tabDragStep(core::Point local, core::Point global, core::TabD
     relayout(true);
 }
 
-void TabStripView::showGhost(const Drag& drag, core::Point global) {
+void TabStripView::showGhost(const Drag& drag, Point global) {
     auto* window = windowOf(this);
     if (!window || !window->isVisible()) {
         return;
@@ -211,7 +212,7 @@ void TabStripView::showGhost(const Drag& drag, core::Point global) {
         ghostCell_ = ghostView(pinnedCount() + drag.index);
         const QRect frame = ghostCell_->geometry();
         ghostPanel_ =
-            std::make_unique<appkit::Panel>(core::Rect{0, 0, double(frame.width()), double(frame.height())});
+            std::make_unique<appkit::Panel>(Rect{0, 0, double(frame.width()), double(frame.height())});
         ghostPanel_->setLevel(cg::floatingWindowLevel);
         ghostPanel_->setOpaque(false);
         ghostPanel_->setHasShadow(true);
@@ -229,7 +230,7 @@ void TabStripView::showGhost(const Drag& drag, core::Point global) {
     ghostPanel_->orderFrontRegardless();
 }
 
-void TabStripView::mouseUp(core::Point global) {
+void TabStripView::mouseUp(Point global) {
     if (!drag_) {
         return;
     }
@@ -263,12 +264,12 @@ void TabStripView::mouseUp(core::Point global) {
     case Mode::groupPending:
     case Mode::group:
         callOut(onMoveGroup, DragPhase::ended,
-                core::Point{global.x - ended.startGlobal.x, global.y - ended.startGlobal.y});
+                Point{global.x - ended.startGlobal.x, global.y - ended.startGlobal.y});
         return;
     }
 }
 
-void TabStripView::detach(int index, core::Point global) {
+void TabStripView::detach(int index, Point global) {
     dispatch::assertMain();
     if (index < 0 || index >= int(items_.size())) {
         return;
@@ -302,7 +303,7 @@ void TabStripView::detachAtCell(int index) {
     const QRect frame(cell.mapTo(this, QPoint(0, 0)), cell.size());
     const double x = std::max<double>(frame.left(), clip_->geometry().left());
     const double y = frame.top() + frame.height();
-    const core::Point global = windowOf(this) ? globalPoint(this, {x, y}) : core::Point{0, 0};
+    const Point global = windowOf(this) ? globalPoint(this, {x, y}) : Point{0, 0};
     detach(index, {global.x + cellDetachOffset, global.y + cellDetachOffset});
 }
 
@@ -365,11 +366,11 @@ void TabStripView::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void TabStripView::otherMouseDown(core::Point local, int button) {
+void TabStripView::otherMouseDown(Point local, int button) {
     middleDown_ = button == middleButtonNumber ? tabIndexAt(local) : std::nullopt;
 }
 
-void TabStripView::otherMouseUp(core::Point local, int button) {
+void TabStripView::otherMouseUp(Point local, int button) {
     const auto pressed = middleDown_;
     middleDown_.reset();
     if (button != middleButtonNumber || !pressed || tabIndexAt(local) != pressed ||
@@ -418,7 +419,7 @@ void TabStripView::leaveEvent(QEvent*) {
     clearHover();
 }
 
-void TabStripView::hoverAt(core::Point local) {
+void TabStripView::hoverAt(Point local) {
     dispatch::assertMain();
     const auto i = tabIndexAt(local);
     const std::optional<std::uint32_t> id = i ? std::optional(items_[std::size_t(*i)].id) : std::nullopt;
@@ -431,7 +432,7 @@ void TabStripView::hoverAt(core::Point local) {
     tip_->update(drag_ ? std::nullopt : tipText(local));
 }
 
-std::optional<std::string> TabStripView::tipText(core::Point local) const {
+std::optional<std::string> TabStripView::tipText(Point local) const {
     const QPoint q(int(std::floor(local.x)), int(std::floor(local.y)));
     for (const StripButton* button : {left_, right_, plus_, find_, upd_}) {
         if (!button->isHidden() && button->geometry().contains(q)) {

@@ -3,9 +3,9 @@
 
 #include "CorvaneUI/TabColorStyle.h"
 #include "CorvaneUI/ViewWindow.h"
-#include "core/L10n.h"
-#include "platform/Dispatch.h"
+#include "core/text/L10n.h"
 #include "platform/appkit/Window.h"
+#include "platform/dispatch/Dispatch.h"
 
 #include <any>
 
@@ -26,13 +26,13 @@ MenuItem item(const char* key, int tag, std::function<void(const MenuItem&)> act
     return m;
 }
 
-double area(const core::Rect& r) {
+double area(const Rect& r) {
     return r.isEmpty() ? 0 : r.width() * r.height();
 }
 
 } // namespace
 
-std::shared_ptr<appkit::Menu> TabStripView::menuFor(core::Point local) {
+std::shared_ptr<appkit::Menu> TabStripView::menuFor(Point local) {
     dispatch::assertMain();
     if (drag_) {
         return nullptr;
@@ -145,7 +145,7 @@ std::vector<DisplayEntry> TabStripView::otherDisplays() const {
     if (list.size() < 2 || !window) {
         return {};
     }
-    const core::Rect frame = window->frame();
+    const Rect frame = window->frame();
     std::optional<DisplayEntry> current;
     double best = 0;
     for (const auto& display : list) {

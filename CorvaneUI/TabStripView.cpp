@@ -3,13 +3,13 @@
 #include "CorvaneUI/NamePrompt.h"
 #include "CorvaneUI/ViewWindow.h"
 #include "CorvaneUI/WindowPicker.h"
-#include "core/L10n.h"
-#include "platform/Dispatch.h"
+#include "core/text/L10n.h"
 #include "platform/appkit/Animation.h"
 #include "platform/appkit/Drawing.h"
 #include "platform/appkit/SystemColor.h"
 #include "platform/appkit/ViewHooks.h"
 #include "platform/appkit/Window.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/workspace/Preferences.h"
 #include "platform/workspace/Screen.h"
 #include "platform/workspace/Workspace.h"
@@ -67,7 +67,7 @@ appkit::DynamicColor TabStripView::barColor() {
     return color;
 }
 
-TabStripView::TabStripView(const core::Rect& frame, QWidget* parent) : QWidget(parent) {
+TabStripView::TabStripView(const Rect& frame, QWidget* parent) : QWidget(parent) {
     dispatch::assertMain();
     displays = screenList;
     setGeometry(int(frame.x()), int(frame.y()), int(frame.width()), int(frame.height()));
@@ -101,6 +101,11 @@ TabStripView::~TabStripView() {
     alive_.reset();
     endDrag();
     tip_->hide();
+    if (contextMenu_) {
+        contextMenu_->cancelTracking();
+        // A closed menu's panel goes on the next turn and still draws the menu until then.
+        dispatch::async(dispatch::mainQueue(), [menu = std::move(contextMenu_)] {});
+    }
 }
 
 void TabStripView::retire() {

@@ -6,12 +6,12 @@
 #include "CorvaneUI/TabCell.h"
 #include "CorvaneUI/TabItem.h"
 #include "CorvaneUI/WindowCandidate.h"
-#include "core/Geometry.h"
-#include "core/SplitOption.h"
-#include "core/StripGeometry.h"
+#include "core/model/SplitOption.h"
+#include "core/model/StripGeometry.h"
 #include "platform/appkit/Appearance.h"
 #include "platform/appkit/Menu.h"
 #include "platform/appkit/Popover.h"
+#include "platform/base/Geometry.h"
 #include "platform/workspace/EventMonitor.h"
 
 #include <QWidget>
@@ -34,7 +34,7 @@ struct DisplayEntry {
     std::uint32_t id = 0;
     std::string name;
     // In the framework's bottom-left coordinates.
-    core::Rect frame;
+    Rect frame;
 };
 
 // The view filling a group's strip panel: pinned tabs at the left, the other tabs in a viewport that scrolls
@@ -48,8 +48,8 @@ public:
         enum class Mode { pending, reorder, detach, groupPending, group };
         // Among the unpinned tabs; -1 for the background.
         int index = -1;
-        core::Point start;
-        core::Point startGlobal;
+        Point start;
+        Point startGlobal;
         // From the pressed tab's left edge to the pointer, in content x.
         double grab = 0;
         Mode mode = Mode::pending;
@@ -66,14 +66,14 @@ public:
     static double cornerRadius();
     static platform::appkit::DynamicColor barColor();
 
-    explicit TabStripView(const core::Rect& frame = {0, 0, 400, stripHeight}, QWidget* parent = nullptr);
+    explicit TabStripView(const Rect& frame = {0, 0, 400, stripHeight}, QWidget* parent = nullptr);
     ~TabStripView() override;
 
     // Callbacks, set once by the owner; one that is not set does nothing.
     std::function<void(int)> onSelect;
     std::function<void(int)> onClose;
     std::function<void(int, int)> onReorder;
-    std::function<void(int, core::Point)> onDetach;
+    std::function<void(int, Point)> onDetach;
     std::function<void()> onUngroup;
     std::function<void()> onMinimizeGroup;
     std::function<void(int, std::optional<std::string>)> onRename;
@@ -89,7 +89,7 @@ public:
     std::function<std::vector<WindowCandidate>()> candidates;
     std::function<void(std::vector<std::uint32_t>)> onAdd;
     std::function<void()> onUpdate;
-    std::function<void(DragPhase, core::Point)> onMoveGroup;
+    std::function<void(DragPhase, Point)> onMoveGroup;
     // Asks for a name: (title, message, value) -> the answer, none when cancelled. The name prompt unless
     // replaced.
     std::function<std::optional<std::string>(std::string, std::optional<std::string>, std::string)> askName;
@@ -134,19 +134,19 @@ public:
     std::vector<TabCell*> accessibilityTabs() const { return cells_; }
 
     // Input.
-    std::optional<int> tabIndexAt(core::Point local) const;
-    core::Point globalPointFromWindow(core::Point windowPoint) const;
+    std::optional<int> tabIndexAt(Point local) const;
+    Point globalPointFromWindow(Point windowPoint) const;
     void endDrag();
     void cancelTabDrag();
-    void detach(int index, core::Point global);
-    std::optional<std::string> tipText(core::Point local) const;
+    void detach(int index, Point global);
+    std::optional<std::string> tipText(Point local) const;
     std::unique_ptr<WindowPicker> windowPicker();
     void clearHover();
     std::unique_ptr<TabCell> ghostView(int index) const;
     static std::unique_ptr<QWidget> tipView(const std::string& text);
 
     // The context menu for a press at a local point; none on the background or during a press.
-    std::shared_ptr<platform::appkit::Menu> menuFor(core::Point local);
+    std::shared_ptr<platform::appkit::Menu> menuFor(Point local);
     std::vector<DisplayEntry> otherDisplays() const;
 
     // The buttons' actions.
@@ -187,15 +187,15 @@ private:
     double windowWidth() const;
 
     // Input steps.
-    void mouseDown(core::Point local, core::Point global);
-    void mouseDragged(core::Point local, core::Point global);
-    void mouseUp(core::Point global);
-    void otherMouseDown(core::Point local, int button);
-    void otherMouseUp(core::Point local, int button);
-    void hoverAt(core::Point local);
-    void showGhost(const Drag& drag, core::Point global);
+    void mouseDown(Point local, Point global);
+    void mouseDragged(Point local, Point global);
+    void mouseUp(Point global);
+    void otherMouseDown(Point local, int button);
+    void otherMouseUp(Point local, int button);
+    void hoverAt(Point local);
+    void showGhost(const Drag& drag, Point global);
     void installKeyMonitors();
-    void tabDragStep(core::Point local, core::Point global, core::TabDragMode mode);
+    void tabDragStep(Point local, Point global, core::TabDragMode mode);
     // A tab's own action (close, detach) ends a tab drag first, so the drag never holds a gone tab's index.
     void endTabDragForAction();
 
@@ -234,6 +234,7 @@ private:
     std::vector<platform::workspace::MonitorToken> keyMonitors_;
     std::optional<int> middleDown_;
     std::unique_ptr<platform::appkit::Popover> popover_;
+    std::shared_ptr<platform::appkit::Menu> contextMenu_;
     std::unique_ptr<WindowPicker> picker_;
     StripButton* left_ = nullptr;
     StripButton* right_ = nullptr;

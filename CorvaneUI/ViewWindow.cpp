@@ -20,7 +20,7 @@ platform::appkit::Window* windowOf(const QWidget* view) {
     return nullptr;
 }
 
-core::Point globalPoint(const QWidget* view, core::Point local) {
+Point globalPoint(const QWidget* view, Point local) {
     auto* window = windowOf(view);
     if (!window) {
         return {0, 0};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Geometry.h"
+#include "platform/base/Geometry.h"
 
 class QWidget;
 
@@ -15,6 +15,6 @@ namespace corvane::ui {
 // The window whose content holds the view, if any.
 platform::appkit::Window* windowOf(const QWidget* view);
 // A point of the view in window-server coordinates; (0, 0) when the view is in no window.
-core::Point globalPoint(const QWidget* view, core::Point local);
+Point globalPoint(const QWidget* view, Point local);
 
 } // namespace corvane::ui

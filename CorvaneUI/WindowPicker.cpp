@@ -1,11 +1,11 @@
 #include "CorvaneUI/WindowPicker.h"
 
 #include "CorvaneUI/TabCell.h"
-#include "platform/Dispatch.h"
 #include "platform/appkit/Accessibility.h"
 #include "platform/appkit/Drawing.h"
 #include "platform/appkit/SystemColor.h"
 #include "platform/appkit/ViewHooks.h"
+#include "platform/dispatch/Dispatch.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #include "Corvane/engine/StripTabBar.h"
 
-#include "platform/Dispatch.h"
 #include "platform/appkit/ScreenGeometry.h"
 #include "platform/cg/OwnWindows.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/workspace/Workspace.h"
 
 #include <cmath>
@@ -21,7 +21,7 @@ constexpr std::uint32_t skirtCollectionBehavior =
     appkit::CollectionBehavior::transient | appkit::CollectionBehavior::ignoresCycle;
 
 std::unique_ptr<appkit::Panel> barPanel(double height, std::uint32_t behavior) {
-    auto panel = std::make_unique<appkit::Panel>(core::Rect{0, 0, 200, height});
+    auto panel = std::make_unique<appkit::Panel>(Rect{0, 0, 200, height});
     panel->setLevel(cg::normalWindowLevel);
     panel->setHidesOnDeactivate(false);
     panel->setCollectionBehavior(behavior);
@@ -99,8 +99,9 @@ StripTabBar::~StripTabBar() {
     strip_->retire();
     auto panels = std::make_shared<std::pair<std::unique_ptr<appkit::Panel>, std::unique_ptr<appkit::Panel>>>(
         std::move(panel_), std::move(skirt_));
-    auto views = std::make_shared<std::pair<std::unique_ptr<ui::TabStripView>, std::unique_ptr<ui::CornerFill>>>(
-        std::move(strip_), std::move(fill_));
+    auto views =
+        std::make_shared<std::pair<std::unique_ptr<ui::TabStripView>, std::unique_ptr<ui::CornerFill>>>(
+            std::move(strip_), std::move(fill_));
     dispatch::async(dispatch::mainQueue(), [panels, views] {
         panels->first.reset();
         panels->second.reset();
@@ -109,8 +110,8 @@ StripTabBar::~StripTabBar() {
     });
 }
 
-void StripTabBar::update(const std::vector<core::Tab>& tabs, int active, const std::vector<std::uint32_t>& paired,
-                         bool rows, bool displayNow) {
+void StripTabBar::update(const std::vector<core::Tab>& tabs, int active,
+                         const std::vector<std::uint32_t>& paired, bool rows, bool displayNow) {
     dispatch::assertMain();
     strip_->splitRows = rows;
     std::vector<ui::TabItem> items;
@@ -137,8 +138,8 @@ void StripTabBar::update(const std::vector<core::Tab>& tabs, int active, const s
 void StripTabBar::place(double x, double y, double width) {
     dispatch::assertMain();
     const double h = appkit::mainScreenHeight();
-    const core::Rect stripFrame{x, h - y, width, stripHeight};
-    const core::Rect skirtFrame{x, h - y - skirtHeight, width, skirtHeight};
+    const Rect stripFrame{x, h - y, width, stripHeight};
+    const Rect skirtFrame{x, h - y - skirtHeight, width, skirtHeight};
     if (panel_->frame() == stripFrame && skirt_->frame() == skirtFrame && !movedBehind_) {
         return;
     }
@@ -165,7 +166,7 @@ std::uint32_t StripTabBar::panelNumber() const {
     return panel_->windowNumber();
 }
 
-core::Rect StripTabBar::panelFrame() const {
+Rect StripTabBar::panelFrame() const {
     // The window server knows where a panel moved behind the framework's back.
     return cg::windowFrame(panel_->windowNumber()).value_or(panel_->serverFrame());
 }

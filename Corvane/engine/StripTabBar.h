@@ -45,13 +45,13 @@ public:
     explicit StripTabBar(std::shared_ptr<StripTables> tables);
     ~StripTabBar() override;
 
-    void update(const std::vector<core::Tab>& tabs, int active, const std::vector<std::uint32_t>& paired, bool rows,
-                bool displayNow) override;
+    void update(const std::vector<core::Tab>& tabs, int active, const std::vector<std::uint32_t>& paired,
+                bool rows, bool displayNow) override;
     void place(double x, double y, double width) override;
     // As place while a window is dragged: only window-server moves while the width stays.
     void move(double x, double y, double width);
     std::uint32_t panelNumber() const override;
-    core::Rect panelFrame() const override;
+    Rect panelFrame() const override;
     bool panelVisible() const override;
     void orderFront() override;
     void orderBehind(std::uint32_t window) override;

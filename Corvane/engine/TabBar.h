@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Tab.h"
+#include "core/model/Tab.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,7 +32,7 @@ public:
     // The strip panel's window number.
     virtual std::uint32_t panelNumber() const = 0;
     // The strip panel's frame in window-server coordinates.
-    virtual core::Rect panelFrame() const = 0;
+    virtual Rect panelFrame() const = 0;
     virtual bool panelVisible() const = 0;
     // In front of its level, whether or not this application is active.
     virtual void orderFront() = 0;

@@ -11,7 +11,7 @@ using corvane::ui::TabItem;
 using corvane::ui::TabStripView;
 
 namespace {
-std::string pointText(corvane::core::Point p) {
+std::string pointText(corvane::Point p) {
     return std::to_string(int(std::lround(p.x))) + "," + std::to_string(int(std::lround(p.y)));
 }
 } // namespace
@@ -63,43 +63,38 @@ void StripFixture::showStrip(double width, std::vector<TabItem> items, int activ
     s->onReorder = [this](int from, int to) {
         log.push_back("reorder " + std::to_string(from) + " " + std::to_string(to));
     };
-    s->onDetach = [this](int i, corvane::core::Point p) {
+    s->onDetach = [this](int i, corvane::Point p) {
         log.push_back("detach " + std::to_string(i) + " at " + pointText(p));
     };
-    s->onMoveGroup = [this](corvane::ui::DragPhase phase, corvane::core::Point offset) {
+    s->onMoveGroup = [this](corvane::ui::DragPhase phase, corvane::Point offset) {
         const char* names[] = {"began", "changed", "ended"};
         log.push_back(std::string("group ") + names[int(phase)] + " " + pointText(offset));
     };
-    panel = std::make_unique<appkit::Panel>(corvane::core::Rect{0, 0, width, TabStripView::stripHeight});
+    panel = std::make_unique<appkit::Panel>(corvane::Rect{0, 0, width, TabStripView::stripHeight});
     panel->setContentView(s);
-    panel->setFrame(appkit::toCocoa(corvane::core::Rect{originX, originY, width, TabStripView::stripHeight}));
+    panel->setFrame(appkit::toCocoa(corvane::Rect{originX, originY, width, TabStripView::stripHeight}));
     panel->orderFrontRegardless();
     s->update(std::move(items), active);
     settle();
 }
 
-cg::Event StripFixture::event(cg::EventType type, double x, double y, int clicks) const {
-    cg::Event e;
-    e.type = type;
-    e.location = {originX + x, originY + y};
-    e.setIntegerField(cg::fieldMouseClickState, clicks);
-    return e;
-}
-
-void StripFixture::deliver(const cg::Event& e) {
-    appkit::deliverEvent(panel->windowNumber(), e);
+corvane::Point StripFixture::at(double x, double y) {
+    return {originX + x, originY + y};
 }
 
 void StripFixture::press(double x, double y, int clicks) {
-    deliver(event(cg::leftMouseDown, x, y, clicks));
+    desk->mouseDown(at(x, y), clicks);
+    desk->runUntilIdle();
 }
 
 void StripFixture::dragTo(double x, double y) {
-    deliver(event(cg::leftMouseDragged, x, y));
+    desk->mouseDrag(at(x, y));
+    desk->runUntilIdle();
 }
 
 void StripFixture::release(double x, double y) {
-    deliver(event(cg::leftMouseUp, x, y));
+    desk->mouseUp(at(x, y));
+    desk->runUntilIdle();
 }
 
 void StripFixture::click(double x, double y) {
@@ -108,33 +103,25 @@ void StripFixture::click(double x, double y) {
 }
 
 void StripFixture::moveTo(double x, double y) {
-    desk->mouseMove({originX + x, originY + y});
-    deliver(event(cg::mouseMoved, x, y));
+    desk->mouseMove(at(x, y));
+    desk->runUntilIdle();
 }
 
 void StripFixture::middleClick(double pressX, double releaseX) {
-    auto down = event(cg::otherMouseDown, pressX, 15);
-    down.setIntegerField(cg::fieldMouseButtonNumber, 2);
-    deliver(down);
-    auto up = event(cg::otherMouseUp, releaseX, 15);
-    up.setIntegerField(cg::fieldMouseButtonNumber, 2);
-    deliver(up);
+    desk->otherMouseDown(at(pressX, 15));
+    desk->otherMouseUp(at(releaseX, 15));
+    desk->runUntilIdle();
 }
 
 void StripFixture::rightClick(double x, double y) {
-    deliver(event(cg::rightMouseDown, x, y));
-    deliver(event(cg::rightMouseUp, x, y));
+    desk->rightMouseDown(at(x, y));
+    desk->rightMouseUp(at(x, y));
+    desk->runUntilIdle();
 }
 
 void StripFixture::wheel(int lines, bool precise) {
-    auto e = event(cg::scrollWheel, 200, 15);
-    if (precise) {
-        e.setIntegerField(cg::fieldScrollWheelIsContinuous, 1);
-        e.setIntegerField(cg::fieldScrollWheelPointDeltaAxis1, lines);
-    } else {
-        e.setIntegerField(cg::fieldScrollWheelDeltaAxis1, lines);
-    }
-    deliver(e);
+    desk->scroll(at(200, 15), lines, 0, precise);
+    desk->runUntilIdle();
 }
 
 void StripFixture::settle() {

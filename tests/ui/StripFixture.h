@@ -12,7 +12,7 @@
 #include <vector>
 
 // A strip in its panel at (100, 70) of a 1440 x 900 simulated desktop on virtual time, its callbacks
-// written down as lines, and input delivered by the window server to the panel.
+// written down as lines.
 class StripFixture : public corvane::test::DesktopFixture {
 protected:
     void SetUp() override;
@@ -23,7 +23,7 @@ protected:
     static corvane::ui::TabItem item(std::uint32_t id, std::string title, std::string app = "Notes");
     static std::vector<corvane::ui::TabItem> tabs(int count, int pinned = 0);
 
-    // Input at a point of the strip (its own coordinates).
+    // Input through the simulated desktop at a point of the strip (its own coordinates).
     void press(double x, double y = 15, int clicks = 1);
     void dragTo(double x, double y = 15);
     void release(double x, double y = 15);
@@ -40,8 +40,8 @@ protected:
     // The left edge of the cell of item `index` in strip coordinates.
     QRect cellFrame(int index) const;
 
-    platform::cg::Event event(platform::cg::EventType type, double x, double y, int clicks = 1) const;
-    void deliver(const platform::cg::Event& event);
+    // A point of the strip on the desktop.
+    static corvane::Point at(double x, double y);
 
     static constexpr double originX = 100;
     static constexpr double originY = 70;

@@ -1,7 +1,7 @@
 #include "StripFixture.h"
 
 #include "CorvaneUI/TabCell.h"
-#include "core/StripGeometry.h"
+#include "core/model/StripGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -29,17 +29,20 @@ QRect whole(double x, double w) {
     if (std::abs(frame.x() - x) <= 1 && std::abs(frame.right() + 1 - (x + w)) <= 1 && frame.height() == 30) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "at " << frame.x() << " width " << frame.width() << ", expected " << x
-                                         << " width " << w;
+    return ::testing::AssertionFailure()
+           << "at " << frame.x() << " width " << frame.width() << ", expected " << x << " width " << w;
 }
 
 } // namespace
 
 // Every cell and button stands where the core strip geometry puts it.
 TEST_F(TabStripViewTest, CellsAndButtonsStandWhereTheStripGeometrySays) {
-    const LayoutCase cases[] = {{"empty", 400, 0, 0, false},         {"three", 400, 3, 0, false},
-                                {"two wide", 800, 2, 0, false},      {"overflow", 500, 8, 0, false},
-                                {"pinned and update", 600, 5, 2, true}, {"twenty", 1200, 20, 0, false}};
+    const LayoutCase cases[] = {{"empty", 400, 0, 0, false},
+                                {"three", 400, 3, 0, false},
+                                {"two wide", 800, 2, 0, false},
+                                {"overflow", 500, 8, 0, false},
+                                {"pinned and update", 600, 5, 2, true},
+                                {"twenty", 1200, 20, 0, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         showStrip(c.width, tabs(c.count, c.pinned));
@@ -49,7 +52,7 @@ TEST_F(TabStripViewTest, CellsAndButtonsStandWhereTheStripGeometrySays) {
         EXPECT_EQ(strip->shape(), shape);
         for (int i = 0; i < c.count; ++i) {
             const double x = i < c.pinned ? shape.pinnedX + i * shape.pinnedTabWidth
-                                           : shape.tabsX + (i - c.pinned) * shape.tabWidth;
+                                          : shape.tabsX + (i - c.pinned) * shape.tabWidth;
             const double w = i < c.pinned ? shape.pinnedTabWidth : shape.tabWidth;
             if (i >= c.pinned && x + w > shape.tabsX + shape.tabsWidth) {
                 continue; // scrolled out of the viewport

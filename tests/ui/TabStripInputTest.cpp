@@ -3,6 +3,7 @@
 #include "CorvaneUI/TabCell.h"
 #include "platform/appkit/Accessibility.h"
 #include "platform/appkit/ScreenGeometry.h"
+#include "platform/workspace/Workspace.h"
 
 #include <gtest/gtest.h>
 
@@ -90,17 +91,24 @@ TEST_F(TabStripInputTest, DetachingTheShownTabShowsTheTabThatTookItsPlace) {
 }
 
 TEST_F(TabStripInputTest, EscapeDuringATabDragPutsTheTabBack) {
-    press(30);
-    dragTo(200);
-    ASSERT_EQ(strip->drag()->mode, Mode::reorder);
-    // Another application is in front: the global monitor hears the key.
-    desk->keyDown(53);
-    desk->runUntilIdle();
-    EXPECT_FALSE(strip->drag());
-    release(200);
-    settle();
-    EXPECT_EQ(log, Lines{"select 0"});
-    EXPECT_EQ(cellFrame(0).x(), 4);
+    // With another application in front the global monitor hears the key; with Corvane in front, the local
+    // one, which swallows it.
+    for (const bool corvaneInFront : {false, true}) {
+        SCOPED_TRACE(corvaneInFront ? "Corvane in front" : "another application in front");
+        log.clear();
+        desk->activate(corvaneInFront ? platform::workspace::currentApplication().pid : 501);
+        desk->runUntilIdle();
+        press(30);
+        dragTo(200);
+        ASSERT_EQ(strip->drag()->mode, Mode::reorder);
+        desk->keyDown(53);
+        desk->runUntilIdle();
+        EXPECT_FALSE(strip->drag());
+        release(200);
+        settle();
+        EXPECT_EQ(log, Lines{"select 0"});
+        EXPECT_EQ(cellFrame(0).x(), 4);
+    }
 }
 
 TEST_F(TabStripInputTest, EscapeDuringAGroupMoveDoesNothing) {

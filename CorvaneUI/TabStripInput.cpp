@@ -489,9 +489,8 @@ void TabStripView::plusTapped() {
     if (!window || !window->isVisible()) {
         return;
     }
-    if (popover_) {
-        popover_->close();
-    }
+    // The old popover lets go of the old picker's view before that goes.
+    popover_.reset();
     picker_ = windowPicker();
     popover_ = std::make_unique<appkit::Popover>();
     popover_->behavior = appkit::PopoverBehavior::transient;

@@ -55,6 +55,33 @@ TEST_F(TabStripInputTest, DraggingATabAlongTheStripReordersIt) {
     EXPECT_EQ(strip->items()[2].id, 1000u);
 }
 
+TEST_F(TabStripInputTest, AReorderCountsThePinnedTabsAndNeverDragsAPinnedOne) {
+    showStrip(600, tabs(4, 1), 0);
+    const double tabsX = strip->shape().tabsX;
+    const double w = strip->shape().tabWidth;
+    press(20); // the pinned tab
+    dragTo(300);
+    EXPECT_FALSE(strip->drag());
+    release(300);
+    press(tabsX + 10);
+    dragTo(tabsX + 2 * w + 10);
+    release(tabsX + 2 * w + 10);
+    EXPECT_EQ(log, (Lines{"select 0", "select 1", "reorder 1 3"}));
+}
+
+TEST_F(TabStripInputTest, TheGhostOfADetachingTabIsBetween150And200PointsWide) {
+    const std::pair<int, int> cases[] = {{3, 150}, {2, 180}, {1, 200}};
+    for (const auto& [count, width] : cases) {
+        showStrip(count == 1 ? 800 : 400, tabs(count), 0);
+        press(30);
+        dragTo(30, 100);
+        ASSERT_TRUE(strip->ghostPanel());
+        EXPECT_EQ(strip->ghostPanel()->serverFrame().width(), width) << count << " tabs";
+        EXPECT_EQ(strip->ghostPanel()->serverFrame().height(), 28);
+        release(30, 100);
+    }
+}
+
 TEST_F(TabStripInputTest, ReleasingOverItsOwnSlotReportsNothing) {
     press(150);
     dragTo(170);

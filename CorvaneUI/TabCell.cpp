@@ -40,29 +40,11 @@ appkit::DynamicColor entry(double lightWhite, double lightAlpha, double darkWhit
 
 } // namespace
 
-appkit::DynamicColor TabCell::raisedFill() {
-    static const auto color = entry(1, 1, 0.32, 1);
-    return color;
-}
-appkit::DynamicColor TabCell::raisedStroke() {
-    static const auto color = entry(0, 0.16, 1, 0.12);
-    return color;
-}
-appkit::DynamicColor TabCell::raisedShadow() {
-    static const auto color = entry(0, 0.14, 0, 0.35);
-    return color;
-}
-appkit::DynamicColor TabCell::hoverFill() {
-    static const auto color = entry(0, 0.065, 1, 0.075);
-    return color;
-}
-appkit::DynamicColor TabCell::pairedStroke() {
-    static const auto color = entry(0, 0.34, 1, 0.36);
-    return color;
-}
-appkit::DynamicColor TabCell::separatorColor() {
-    static const auto color = entry(0, 0.16, 1, 0.13);
-    return color;
+const TabCell::Palette& TabCell::colors() {
+    // Light white and alpha, then dark.
+    static const Palette colors{entry(1, 1, 0.32, 1),      entry(0, 0.16, 1, 0.12), entry(0, 0.14, 0, 0.35),
+                                entry(0, 0.065, 1, 0.075), entry(0, 0.34, 1, 0.36), entry(0, 0.16, 1, 0.13)};
+    return colors;
 }
 const QFont& TabCell::titleFont() {
     static const QFont font = appkit::systemFont(12);
@@ -170,7 +152,7 @@ void TabCell::paintEvent(QPaintEvent*) {
     drawBackground(painter, h);
     const QRectF bounds = rect();
     if (item_.paired && !active_ && !lifted && !ghost) {
-        painter.setPen(QPen(pairedStroke().resolved(this), 1));
+        painter.setPen(QPen(colors().pairedStroke.resolved(this), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(appkit::roundedRect(bounds.adjusted(2.5, 3.5, -2.5, -3.5), cornerRadius));
     }
@@ -181,7 +163,7 @@ void TabCell::paintEvent(QPaintEvent*) {
     }
     if (separator) {
         painter.fillRect(QRectF(bounds.right() - h, 11, h, bounds.height() - 22),
-                         separatorColor().resolved(this));
+                         colors().separatorColor.resolved(this));
     }
     drawContent(painter);
 }
@@ -192,14 +174,14 @@ void TabCell::drawBackground(QPainter& painter, double h) const {
         QRectF base = ghost ? bounds : bounds.adjusted(2, 3, -2, -3);
         base = base.adjusted(h / 2, h / 2, -h / 2, -h / 2);
         const QPainterPath shape = appkit::roundedRect(base, cornerRadius);
-        appkit::drawShadow(painter, shape, 2, QPointF(0, 0.5), raisedShadow().resolved(this));
-        painter.fillPath(shape, raisedFill().resolved(this));
-        painter.setPen(QPen(raisedStroke().resolved(this), h));
+        appkit::drawShadow(painter, shape, 2, QPointF(0, 0.5), colors().raisedShadow.resolved(this));
+        painter.fillPath(shape, colors().raisedFill.resolved(this));
+        painter.setPen(QPen(colors().raisedStroke.resolved(this), h));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(shape);
     } else if (hovered) {
         painter.fillPath(appkit::roundedRect(bounds.adjusted(2, 3, -2, -3), cornerRadius),
-                         hoverFill().resolved(this));
+                         colors().hoverFill.resolved(this));
     }
 }
 

@@ -45,12 +45,16 @@ public:
     // Narrower content than this shows only the icon.
     static constexpr double narrowContentWidth = 29;
 
-    static platform::appkit::DynamicColor raisedFill();
-    static platform::appkit::DynamicColor raisedStroke();
-    static platform::appkit::DynamicColor raisedShadow();
-    static platform::appkit::DynamicColor hoverFill();
-    static platform::appkit::DynamicColor pairedStroke();
-    static platform::appkit::DynamicColor separatorColor();
+    // The cells' colours, made once.
+    struct Palette {
+        platform::appkit::DynamicColor raisedFill;
+        platform::appkit::DynamicColor raisedStroke;
+        platform::appkit::DynamicColor raisedShadow;
+        platform::appkit::DynamicColor hoverFill;
+        platform::appkit::DynamicColor pairedStroke;
+        platform::appkit::DynamicColor separatorColor;
+    };
+    static const Palette& colors();
     static const QFont& titleFont();
     static const platform::appkit::Image& fallbackIcon();
 

@@ -92,7 +92,7 @@ TEST_F(TabStripViewTest, TheSpecimensOfTheStripPlaceTheirButtons) {
 TEST_F(TabStripViewTest, TheShownTabIsRaisedAndTheOthersShowTheBar) {
     showStrip(400, tabs(3), 1);
     const QColor bar = TabStripView::barColor().light;
-    const QColor raised = ui::TabCell::raisedFill().light;
+    const QColor raised = ui::TabCell::colors().raisedFill.light;
     // Inside the shown tab's rounded fill, left of its icon; the same spot of a tab beside it.
     EXPECT_TRUE(near(pixel(124 + 6, 8), raised)) << pixel(130, 8).name().toStdString();
     EXPECT_TRUE(near(pixel(4 + 6, 8), bar)) << pixel(10, 8).name().toStdString();
@@ -104,7 +104,7 @@ TEST_F(TabStripViewTest, DarkAppearanceDrawsTheDarkPalette) {
     panel->setAppearance(platform::appkit::Appearance::darkAqua);
     settle();
     EXPECT_TRUE(near(pixel(130, 8), TabStripView::barColor().dark)) << pixel(130, 8).name().toStdString();
-    EXPECT_TRUE(near(pixel(10, 8), ui::TabCell::raisedFill().dark)) << pixel(10, 8).name().toStdString();
+    EXPECT_TRUE(near(pixel(10, 8), ui::TabCell::colors().raisedFill.dark)) << pixel(10, 8).name().toStdString();
 }
 
 TEST_F(TabStripViewTest, HoveringATabShowsItsCloseButtonAndFill) {

@@ -4,7 +4,6 @@
 #include "platform/appkit/Application.h"
 #include "platform/appkit/ScreenGeometry.h"
 #include "platform/appkit/Window.h"
-#include "platform/dispatch/Scheduler.h"
 #include "platform/sim/Desktop.h"
 
 #include <benchmark/benchmark.h>
@@ -45,8 +44,7 @@ struct StripOnDesk {
     ~StripOnDesk() {
         panel->setContentView(nullptr);
         desk->runUntilIdle();
-        platform::install(nullptr);
-        platform::installScheduler(nullptr);
+        platform::install({});
     }
     std::shared_ptr<sim::Desktop> desk;
     std::unique_ptr<ui::TabStripView> strip;

@@ -9,7 +9,6 @@
 #include "platform/appkit/Application.h"
 #include "platform/appkit/ScreenGeometry.h"
 #include "platform/appkit/Window.h"
-#include "platform/dispatch/Scheduler.h"
 #include "platform/sim/Desktop.h"
 
 #include <QDir>
@@ -169,7 +168,6 @@ int main(int argc, char** argv) {
     }
     ok = renderPreviews(*desk, folder) && ok;
     desk->runUntilIdle();
-    platform::install(nullptr);
-    platform::installScheduler(nullptr);
+    platform::install({});
     return ok ? 0 : 1;
 }

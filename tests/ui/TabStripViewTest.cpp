@@ -104,7 +104,8 @@ TEST_F(TabStripViewTest, DarkAppearanceDrawsTheDarkPalette) {
     panel->setAppearance(platform::appkit::Appearance::darkAqua);
     settle();
     EXPECT_TRUE(near(pixel(130, 8), TabStripView::barColor().dark)) << pixel(130, 8).name().toStdString();
-    EXPECT_TRUE(near(pixel(10, 8), ui::TabCell::colors().raisedFill.dark)) << pixel(10, 8).name().toStdString();
+    EXPECT_TRUE(near(pixel(10, 8), ui::TabCell::colors().raisedFill.dark))
+        << pixel(10, 8).name().toStdString();
 }
 
 TEST_F(TabStripViewTest, HoveringATabShowsItsCloseButtonAndFill) {

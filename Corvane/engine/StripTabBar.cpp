@@ -210,6 +210,9 @@ TabBarFactory stripTabBarFactory() {
     TabBarFactory factory;
     factory.make = [tables]() -> std::shared_ptr<TabBar> { return std::make_shared<StripTabBar>(tables); };
     factory.forgetApp = [tables](std::int32_t pid) { tables->forgetApp(pid); };
+    factory.moveWindow = [tables](std::uint32_t panel, double x, double y) {
+        moveBarWindow(*tables, panel, x, y);
+    };
     return factory;
 }
 

@@ -49,7 +49,7 @@ public:
                 bool rows, bool displayNow) override;
     void place(double x, double y, double width) override;
     // As place while a window is dragged: only window-server moves while the width stays.
-    void move(double x, double y, double width);
+    void move(double x, double y, double width) override;
     std::uint32_t panelNumber() const override;
     Rect panelFrame() const override;
     bool panelVisible() const override;

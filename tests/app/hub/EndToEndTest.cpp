@@ -154,3 +154,30 @@ TEST_F(EndToEnd, ATabDraggedOutOfTheStripLeavesTheGroup) {
     desk->advance(1s);
     EXPECT_TRUE(engine->groups.empty()) << "a group of two tabs ends when one leaves";
 }
+
+TEST_F(EndToEnd, AnApplicationThatStopsAnsweringCostsOneTimeoutAndLosesNothing) {
+    dragAOntoB();
+    desk->mouseUp({800, 300});
+    desk->advance(1s);
+    ASSERT_EQ(engine->groups.size(), 1u);
+
+    desk->hang(mail);
+    const auto click = cellCentre(0);
+    const auto before = desk->nowNanos();
+    desk->mouseDown(click);
+    desk->mouseUp(click);
+    desk->runUntilIdle();
+    EXPECT_LE(desk->nowNanos() - before, 1'100'000'000u) << "at most one messaging timeout";
+    EXPECT_TRUE(engine->isStalled(mail));
+
+    const auto again = desk->nowNanos();
+    desk->mouseDown(click);
+    desk->mouseUp(click);
+    desk->setFlags(cg::flagOption);
+    desk->keyDown(core::KeyCode::right);
+    desk->keyUp(core::KeyCode::right);
+    desk->runUntilIdle();
+    EXPECT_LT(desk->nowNanos() - again, 100'000'000u) << "a stalled application is not asked again";
+    ASSERT_EQ(engine->groups.size(), 1u);
+    EXPECT_EQ(engine->groups[0].count(), 2) << "nothing lost";
+}

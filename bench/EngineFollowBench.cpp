@@ -46,8 +46,7 @@ struct DragDesk {
         engine.reset();
         desk->runUntilIdle();
         corvane::ax::AXWindow::unquiet();
-        platform::install(nullptr);
-        platform::installScheduler(nullptr);
+        platform::install({});
     }
     // The user's drag: the shown window one point further, as the window server moves it.
     void nudge(int k) { desk->setFrameByApp(shown, Rect(100.0 + k % 200, 100, 900, 700)); }

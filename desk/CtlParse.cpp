@@ -81,6 +81,12 @@ CtlCommand parseCtl(const std::vector<std::string>& args) {
     }
     const Spec& spec = found->second;
     spec.build(Words(rest, spec.valueOptions, spec.flagOptions), command);
+    // The request travels as JSON text, which holds UTF-8 only.
+    try {
+        (void)command.request.dump();
+    } catch (const Json::type_error&) {
+        throw UsageError("arguments must be UTF-8 text");
+    }
     return command;
 }
 

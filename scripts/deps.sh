@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Corvane builds with, only those that are missing.
+# Installs the Debian packages Corvane builds with, only those that are missing. clang-19 and its runtime
+# (libFuzzer, the sanitizers, llvm-19 for readable stacks) build the fuzz preset.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config clang-format libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-          libssl-dev libicu-dev libcurl4-openssl-dev qt6-base-dev fonts-dejavu-core)
+          libssl-dev libicu-dev libcurl4-openssl-dev qt6-base-dev fonts-dejavu-core
+          clang-19 libclang-rt-19-dev llvm-19)
 
 missing=()
 for p in "${packages[@]}"; do

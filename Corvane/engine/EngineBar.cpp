@@ -3,6 +3,7 @@
 #include "core/log/EventLog.h"
 #include "core/model/SplitGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane::app {
@@ -74,11 +75,12 @@ void Engine::syncBar(const core::Uuid& id) {
             if (right) {
                 const auto rightWindow = g.tabs[*right].windowID;
                 const auto list = core::currentWindows();
-                for (auto it = list.rbegin(); it != list.rend(); ++it) {
-                    if (it->id == rightWindow || it->id == t.windowID) {
-                        behind = it->id;
-                        break;
-                    }
+                // From the back: the rearmost of the two panes.
+                const auto rear = std::find_if(list.rbegin(), list.rend(), [&](const core::Win& win) {
+                    return win.id == rightWindow || win.id == t.windowID;
+                });
+                if (rear != list.rend()) {
+                    behind = rear->id;
                 }
             }
             b->orderBehind(behind);

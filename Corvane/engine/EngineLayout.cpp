@@ -140,9 +140,8 @@ void Engine::layout(const core::Uuid& id, bool raise, int depth) {
         return;
     }
     fitHidden(*gi);
-    if (learnMinSize(*gi, late) && depth < 2) {
-        layout(id, false, depth + 1);
-    } else if (depth < 2 && acceptPaneSizes(*gi)) {
+    // At most two re-runs; only the last one places the bar and arms the recheck.
+    if ((learnMinSize(*gi, late) && depth < 2) || (depth < 2 && acceptPaneSizes(*gi))) {
         layout(id, false, depth + 1);
     } else {
         syncBar(id);

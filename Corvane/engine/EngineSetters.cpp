@@ -9,6 +9,7 @@ namespace pax = platform::ax;
 
 std::set<std::uint32_t> Engine::applyFrames(const std::vector<std::pair<ax::AXWindow, Rect>>& jobs) {
     std::vector<ax::AXWindow> handles;
+    handles.reserve(jobs.size());
     for (const auto& job : jobs) {
         handles.push_back(job.first);
     }
@@ -17,6 +18,7 @@ std::set<std::uint32_t> Engine::applyFrames(const std::vector<std::pair<ax::AXWi
 
 std::set<std::uint32_t> Engine::applySizes(const std::vector<std::pair<ax::AXWindow, Size>>& jobs) {
     std::vector<ax::AXWindow> handles;
+    handles.reserve(jobs.size());
     for (const auto& job : jobs) {
         handles.push_back(job.first);
     }

@@ -32,6 +32,7 @@ std::string joined(const std::vector<std::string>& parts, const std::string& sep
 template <typename Number>
 std::string joinedNumbers(const std::vector<Number>& numbers, const std::string& separator) {
     std::vector<std::string> parts;
+    parts.reserve(numbers.size());
     for (const auto n : numbers) {
         parts.push_back(std::to_string(n));
     }
@@ -141,6 +142,7 @@ std::string Engine::runPlan(int gi, int n, std::optional<std::uint64_t> keyTime)
         }
     }
     std::vector<Size> expected;
+    expected.reserve(sizes.size());
     for (int i = 0; i < g.count(); ++i) {
         expected.push_back(i == o     ? expectedSize(g.tabs[o].windowID, sizes[i])
                            : shownCap ? core::fit(sizes[i], *shownCap)

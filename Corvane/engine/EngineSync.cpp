@@ -18,7 +18,9 @@ std::vector<std::uint32_t> Engine::waitSync(const std::map<std::uint32_t, Rect>&
     while (true) {
         const auto list = core::currentWindows();
         std::vector<std::uint32_t> notYet;
-        for (const auto& [window, want] : frames) {
+        for (const auto& entry : frames) {
+            const auto window = entry.first;
+            const auto& want = entry.second;
             const auto seen = std::find_if(list.begin(), list.end(),
                                            [window](const core::Win& win) { return win.id == window; });
             if (seen != list.end() && !sameFrame(seen->rect, want)) {

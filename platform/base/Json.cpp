@@ -123,8 +123,16 @@ const Json& member(const Json& object, std::string_view key) {
 }
 
 Json parse(std::string_view text) {
+    // Growing an object copies the members before it, recursively, so a value nested thousands of levels deep
+    // would exhaust the stack. Nothing Corvane reads nests more than a few levels: whatever lies at maxDepth
+    // or deeper is left out, as no decoder would take it anyway. Keys go with their values, so that no member
+    // is left holding a discarded value.
+    const auto leaveOutTooDeep = [](int depth, Json::parse_event_t event, Json&) {
+        return event == Json::parse_event_t::object_end || event == Json::parse_event_t::array_end ||
+               depth < maxDepth;
+    };
     try {
-        return Json::parse(text.begin(), text.end());
+        return Json::parse(text.begin(), text.end(), leaveOutTooDeep);
     } catch (const nlohmann::json::exception& e) {
         throw DecodeError(e.what());
     }

@@ -109,7 +109,9 @@ template <class T> void putOptional(Json& object, std::string_view key, const st
     }
 }
 
-// Parses text; malformed text throws DecodeError.
+// Parses text; malformed text throws DecodeError. Values nested maxDepth levels deep or deeper are left out:
+// the arrays and objects at the last level kept are empty.
+inline constexpr int maxDepth = 100;
 Json parse(std::string_view text);
 
 } // namespace corvane::json

@@ -154,7 +154,9 @@ TEST_F(CtlTest, WrongCommandLinesGiveTheUsage) {
                                                       {"add-window"},
                                                       {"drag", "1", "2", "3"},
                                                       {"list", "spaces"},
-                                                      {"snapshot", "a.png", "--scale", "0"}};
+                                                      {"snapshot", "a.png", "--scale", "0"},
+                                                      // Not UTF-8: JSON cannot carry it to the desk.
+                                                      {"set-title", "101", "Caf\xe9"}};
     for (const auto& args : wrong) {
         std::string err;
         EXPECT_EQ(ctl(args, nullptr, &err), desk::ctlUsage) << ::testing::PrintToString(args);

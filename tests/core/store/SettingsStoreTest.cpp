@@ -62,6 +62,17 @@ TEST_F(StoreTest, EmptyObjectStaysWhereItIs) {
     EXPECT_TRUE(log.lines.empty());
 }
 
+TEST_F(StoreTest, AValueNestedFarTooDeeplyCostsOnlyItsOwnKey) {
+    // Reading a member after such a value once exhausted the stack.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    write(R"({"rules": )" + deep + R"(, "findShortcut": true})");
+    SettingsStore store(file, fixedNow);
+    EXPECT_TRUE(store.settings().findShortcut);
+    EXPECT_TRUE(store.settings().rules.empty());
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_TRUE(log.lines.empty());
+}
+
 TEST_F(StoreTest, BrokenFileIsMovedAsideAndLogged) {
     for (const char* text : {"[]", ""}) {
         write(text);

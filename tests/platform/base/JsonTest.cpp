@@ -32,6 +32,18 @@ TEST(Json, IntegersAreStrict) {
     EXPECT_EQ(json::decodeAs<std::int32_t>(json::parse("-2147483648")), INT32_MIN);
 }
 
+TEST(Json, ValuesNestedTooDeeplyAreLeftOut) {
+    const auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    const std::string kept = nested(json::maxDepth - 1);
+    EXPECT_EQ(json::parse(R"({"a": )" + kept + R"(, "b": 1})").dump(), R"({"a":)" + kept + R"(,"b":1})");
+    // The member after a deep value makes the object grow, which once copied the value recursively until the
+    // stack ran out.
+    for (const std::string& deep : {nested(json::maxDepth), nested(100000)}) {
+        const Json doc = json::parse(R"({"a": )" + deep + R"(, "b": 1, "c": {"d": )" + deep + "}}");
+        EXPECT_EQ(doc.dump(), R"({"a":)" + kept + R"(,"b":1,"c":{"d":)" + nested(json::maxDepth - 2) + "}}");
+    }
+}
+
 TEST(Json, RequiredAndOptionalMembers) {
     const Json obj = json::parse(R"({"a": 1, "b": null, "c": "x"})");
     EXPECT_EQ(json::required<std::int32_t>(obj, "a"), 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Corvane/engine/GroupableEntry.h"
 #include "Corvane/engine/TabBar.h"
 #include "Corvane/watch/SpaceSwitch.h"
 #include "Corvane/watch/WindowWatch.h"
@@ -268,6 +269,20 @@ public:
     void pressTick();
     void pressEnded();
     void followStep(const core::Uuid& id);
+
+    // ---- Extras (EngineExtras.cpp): the windows that could be grouped, and the strip's group commands
+    std::set<std::uint32_t> groupedWindowIDs() const;
+    // On-screen windows of other applications not in a group, front to back; every application when pids
+    // is none. Each application is asked for its windows once; one that does not answer is stalled.
+    std::vector<GroupableEntry> groupableWindows(const std::optional<std::set<std::int32_t>>& pids);
+    // The front application's name and its groupable windows when it has two or more.
+    std::optional<std::pair<std::string, std::vector<std::uint32_t>>>
+    frontAppCandidates(const core::BundleIDSet& excluded);
+    void minimizeGroup(const core::Uuid& id);
+    void unmarkMinimized(const core::Uuid& id, const std::set<std::uint32_t>& windows);
+    void recheckMinimized(const core::Uuid& id, const std::set<std::uint32_t>& asked);
+    // `display` is the screen's number.
+    void moveGroupToDisplay(const core::Uuid& id, std::uint32_t display);
 
     // ---- Fields. Main-thread state; other components read groups, bars, windows and stalled, the shell
     // writes perTabSize and appends to leftovers, owners set the callbacks.

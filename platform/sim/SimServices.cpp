@@ -16,7 +16,7 @@ std::string lastPathComponent(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-// A started program: ends when the test ends it, or at once when its spec says so.
+// A started program: ends when the test ends it, or at once when the test scripted it to.
 class SimServices::Program : public system::Process {
 public:
     Program(int pid, system::TerminationHandler onExit) : pid_(pid), onExit_(std::move(onExit)) {}

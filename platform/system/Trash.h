@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-// The user's Trash. On Linux the home trash of the XDG trash specification: "<data>/Trash/files" with one
+// The user's Trash. On Linux the XDG home trash: "<data>/Trash/files" with one
 // ".trashinfo" record per item in "<data>/Trash/info", where <data> is $XDG_DATA_HOME when absolute, else
 // $HOME/.local/share.
 namespace platform::system {

@@ -126,6 +126,8 @@ public:
     std::optional<Pair> locateWindow(std::uint32_t window) const;
     std::optional<Pair> locateElement(const platform::ax::ElementRef& element, std::int32_t pid) const;
     std::set<std::uint32_t> leftoverWindows() const;
+    // The window numbers of every tab of these groups.
+    static std::set<std::uint32_t> windowsOf(const std::vector<core::TabGroup>& list);
     std::optional<Size> snappedCap(std::uint32_t window, Size want) const;
     Size expectedSize(std::uint32_t window, Size want) const;
 

@@ -55,13 +55,7 @@ corvane::Rect screenArea(const platform::workspace::Screen& screen) {
 }
 
 std::set<std::uint32_t> Engine::groupedWindowIDs() const {
-    std::set<std::uint32_t> ids;
-    for (const auto& group : groups) {
-        for (const auto& tab : group.tabs) {
-            ids.insert(tab.windowID);
-        }
-    }
-    return ids;
+    return windowsOf(groups);
 }
 
 std::vector<GroupableEntry> Engine::groupableWindows(const std::optional<std::set<std::int32_t>>& pids) {

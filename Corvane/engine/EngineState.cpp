@@ -124,14 +124,18 @@ std::optional<Engine::Pair> Engine::locateElement(const platform::ax::ElementRef
     return std::nullopt;
 }
 
-std::set<std::uint32_t> Engine::leftoverWindows() const {
+std::set<std::uint32_t> Engine::windowsOf(const std::vector<core::TabGroup>& list) {
     std::set<std::uint32_t> found;
-    for (const auto& group : leftovers) {
+    for (const auto& group : list) {
         for (const auto& tab : group.tabs) {
             found.insert(tab.windowID);
         }
     }
     return found;
+}
+
+std::set<std::uint32_t> Engine::leftoverWindows() const {
+    return windowsOf(leftovers);
 }
 
 std::optional<Size> Engine::snappedCap(std::uint32_t window, Size want) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Corvane/engine/AppInfoCache.h"
 #include "Corvane/engine/GroupableEntry.h"
 #include "Corvane/engine/TabBar.h"
 #include "Corvane/watch/SpaceSwitch.h"
@@ -292,6 +293,8 @@ public:
     std::map<core::Uuid, std::shared_ptr<TabBar>> bars;
     std::map<std::uint32_t, ax::AXWindow> windows;
     std::shared_ptr<WindowWatch> watch;
+    // Application icons and names, shared with the bars, the window pickers and the tab finder.
+    const std::shared_ptr<AppInfoCache> apps;
     ax::ActivateMode activate = ax::ActivateMode::ns;
     core::HiddenMode hiddenMode = core::HiddenMode::park;
     bool perTabSize = false;

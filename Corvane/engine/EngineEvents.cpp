@@ -91,9 +91,7 @@ void Engine::handle(const WindowWatch::Event& event) {
 void Engine::appEnded(std::int32_t pid) {
     watch->unwatch(pid);
     stalled.erase(pid);
-    if (barFactory_.forgetApp) {
-        barFactory_.forgetApp(pid);
-    }
+    apps->forget(pid);
     bool leftoversChanged = false;
     for (auto& group : leftovers) {
         leftoversChanged |=

@@ -35,7 +35,9 @@ std::shared_ptr<Engine> Engine::make(TabBarFactory bars) {
     return engine;
 }
 
-Engine::Engine(TabBarFactory bars) : watch(WindowWatch::make()), barFactory_(std::move(bars)) {}
+Engine::Engine(TabBarFactory bars)
+    : watch(WindowWatch::make()), apps(bars.apps ? bars.apps : std::make_shared<AppInfoCache>()),
+      barFactory_(std::move(bars)) {}
 
 void Engine::save() {
     std::vector<core::TabGroup> all = groups;

@@ -49,35 +49,6 @@ std::optional<std::uint32_t> StripTables::skirtOf(std::uint32_t bar) const {
     return it == barSkirts_.end() ? std::nullopt : std::optional(it->second);
 }
 
-std::optional<appkit::Image> StripTables::cachedAppIcon(std::int32_t pid) {
-    dispatch::assertMain();
-    if (auto it = appIconCache_.find(pid); it != appIconCache_.end()) {
-        return it->second;
-    }
-    auto icon = appkit::applicationIcon(pid);
-    if (icon) {
-        appIconCache_.emplace(pid, *icon);
-    }
-    return icon;
-}
-
-std::string StripTables::cachedAppName(std::int32_t pid) {
-    dispatch::assertMain();
-    if (auto it = appNameCache_.find(pid); it != appNameCache_.end()) {
-        return it->second;
-    }
-    const auto app = workspace::runningApplication(pid);
-    std::string name = app ? app->localizedName : std::string{};
-    appNameCache_.emplace(pid, name);
-    return name;
-}
-
-void StripTables::forgetApp(std::int32_t pid) {
-    dispatch::assertMain();
-    appIconCache_.erase(pid);
-    appNameCache_.erase(pid);
-}
-
 StripTabBar::StripTabBar(std::shared_ptr<StripTables> tables) : tables_(std::move(tables)) {
     dispatch::assertMain();
     strip_ = std::make_unique<ui::TabStripView>();
@@ -120,10 +91,10 @@ void StripTabBar::update(const std::vector<core::Tab>& tabs, int active,
         ui::TabItem item;
         item.id = tab.windowID;
         item.title = tab.shownTitle();
-        item.icon = tables_->cachedAppIcon(tab.pid);
+        item.icon = tables_->apps->icon(tab.pid);
         item.dimmed = tab.rest.has_value();
         item.fullScreen = tab.rest == core::Rest::fullScreen;
-        item.appName = tables_->cachedAppName(tab.pid);
+        item.appName = tables_->apps->name(tab.pid);
         item.color = tab.mark ? tab.mark->color : std::nullopt;
         item.pinned = tab.isPinned();
         item.paired = std::find(paired.begin(), paired.end(), tab.windowID) != paired.end();
@@ -209,7 +180,7 @@ TabBarFactory stripTabBarFactory() {
     auto tables = std::make_shared<StripTables>();
     TabBarFactory factory;
     factory.make = [tables]() -> std::shared_ptr<TabBar> { return std::make_shared<StripTabBar>(tables); };
-    factory.forgetApp = [tables](std::int32_t pid) { tables->forgetApp(pid); };
+    factory.apps = tables->apps;
     factory.moveWindow = [tables](std::uint32_t panel, double x, double y) {
         moveBarWindow(*tables, panel, x, y);
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Corvane/engine/AppInfoCache.h"
 #include "Corvane/engine/TabBar.h"
 #include "CorvaneUI/CornerFill.h"
 #include "CorvaneUI/TabStripView.h"
@@ -18,24 +19,18 @@
 namespace corvane::app {
 
 // What every bar of the process shares: the skirt of each strip panel, so that panels can be moved by
-// window number from any thread, and the icons and names of applications by process.
+// window number from any thread, and the icons and names of applications.
 class StripTables {
 public:
     void addSkirt(std::uint32_t bar, std::uint32_t skirt);
     void removeSkirt(std::uint32_t bar);
     std::optional<std::uint32_t> skirtOf(std::uint32_t bar) const;
 
-    // Main thread. A process without an icon gets no entry and is asked again next time; a process
-    // without an application or name keeps the empty name.
-    std::optional<platform::appkit::Image> cachedAppIcon(std::int32_t pid);
-    std::string cachedAppName(std::int32_t pid);
-    void forgetApp(std::int32_t pid);
+    const std::shared_ptr<AppInfoCache> apps = std::make_shared<AppInfoCache>();
 
 private:
     mutable std::mutex skirtsLock_;
     std::map<std::uint32_t, std::uint32_t> barSkirts_;
-    std::map<std::int32_t, platform::appkit::Image> appIconCache_;
-    std::map<std::int32_t, std::string> appNameCache_;
 };
 
 class StripTabBar : public TabBar {

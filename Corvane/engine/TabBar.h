@@ -16,6 +16,8 @@
 // turn of the main queue, so the bar never dies inside its own callback.
 namespace corvane::app {
 
+class AppInfoCache;
+
 class TabBar {
 public:
     virtual ~TabBar() = default;
@@ -46,11 +48,11 @@ public:
     virtual void orderOut() = 0;
 };
 
-// How the engine gets its bars, and the strip's per-application caches it empties when an application ends.
+// How the engine gets its bars, and the per-application caches it empties when an application ends.
 struct TabBarFactory {
     std::function<std::shared_ptr<TabBar>()> make;
-    // Forgets the application's icon and name.
-    std::function<void(std::int32_t pid)> forgetApp;
+    // The icons and names the bars show; the engine makes its own when the factory has none.
+    std::shared_ptr<AppInfoCache> apps;
     // Moves the strip panel known only by its window number, and its skirt, for a group frame whose top-left
     // corner is (x, y). Safe on any thread.
     std::function<void(std::uint32_t panel, double x, double y)> moveWindow;

@@ -27,7 +27,7 @@ void DragTest::SetUp() {
                                     skirts_[bar->panel] = bar->skirt;
                                     return bar;
                                 },
-                                [this](std::int32_t pid) { forgotten.push_back(pid); },
+                                nullptr,
                                 [this](std::uint32_t panel, double x, double y) {
                                     std::lock_guard held(lock_);
                                     panelMoves_.push_back({x, y});

@@ -22,6 +22,8 @@ TEST_F(Events, AnApplicationQuittingDissolvesEveryGroupItHeldATabOf) {
     group({n1, m1});
     group({n2, m2});
     engine->closed.remember(n1, notes, Rect(0, 0, 10, 10), Rect(0, 0, 10, 10));
+    ASSERT_EQ(engine->apps->name(notes), "Notes");
+    desk->quit(notes);
 
     engine->handle(Event::application(Kind::terminated, notes));
 
@@ -31,7 +33,7 @@ TEST_F(Events, AnApplicationQuittingDissolvesEveryGroupItHeldATabOf) {
     EXPECT_EQ(frame(m2), Rect(400, 250, 600, 450));
     EXPECT_TRUE(std::none_of(engine->closed.entries().begin(), engine->closed.entries().end(),
                              [](const auto& e) { return e.pid == notes; }));
-    EXPECT_EQ(forgotten, (std::vector<std::int32_t>{notes}));
+    EXPECT_EQ(engine->apps->name(notes), "") << "the cached name outlived its application";
     EXPECT_EQ(logged("앱 꺼짐: 탭 0"), 2);
     EXPECT_TRUE(stateFile()->groups.empty());
 }

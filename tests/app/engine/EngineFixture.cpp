@@ -27,7 +27,7 @@ void EngineTest::SetUp() {
                                     bars.push_back(bar);
                                     return bar;
                                 },
-                                [this](std::int32_t pid) { forgotten.push_back(pid); }});
+                                nullptr});
     engine->onSave = [this] { ++saves; };
     engine->onChange = [this] { ++changes; };
     engine->onWindowGone = [this](const core::TabGroup& g) { gone.push_back(g); };

@@ -46,7 +46,6 @@ public:
     std::shared_ptr<app::Engine> engine;
     std::uint32_t n1 = 0, n2 = 0, m1 = 0;
     std::vector<std::weak_ptr<RecordingBar>> bars;
-    std::vector<std::int32_t> forgotten;
     std::vector<core::TabGroup> gone;
     std::vector<std::string> systemLog;
     int saves = 0;

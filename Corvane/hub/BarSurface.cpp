@@ -56,6 +56,9 @@ StripSurface barSurface(std::shared_ptr<ui::DropPreview> preview) {
         strip.onSplitOption = std::move(c.onSplitOption);
         strip.onSplit = std::move(c.onSplit);
         strip.onAdd = std::move(c.onAdd);
+        strip.onSavePreset = std::move(c.onSavePreset);
+        strip.onFindTabs = std::move(c.onFindTabs);
+        strip.candidates = std::move(c.candidates);
         strip.onMoveGroup = [move = std::move(c.onMoveGroup)](ui::DragPhase phase, Point offset) {
             if (move) {
                 move(corePhase(phase), offset);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneUI/WindowCandidate.h"
 #include "core/model/DragPhase.h"
 #include "core/model/SplitOption.h"
 #include "core/model/TabColor.h"
@@ -34,6 +35,10 @@ struct StripCommands {
     std::function<void(std::optional<int>)> onSplit;
     std::function<void(std::vector<std::uint32_t>)> onAdd;
     std::function<void(core::DragPhase, corvane::Point)> onMoveGroup;
+    std::function<void(std::string)> onSavePreset;
+    std::function<void()> onFindTabs;
+    // The windows the plus button offers.
+    std::function<std::vector<ui::WindowCandidate>()> candidates;
 };
 
 // How the hub reaches what lives in the window layer: the strips of the engine's bars and the drop preview.

@@ -75,18 +75,22 @@ std::optional<Shared::Traits> Shared::traits(const core::Win& window) {
     return read;
 }
 
-core::ScreenWindow Shared::screenWindow(const core::Win& window, std::int32_t ownPID, bool fresh) {
-    std::optional<Traits> read;
+std::optional<Shared::Traits> Shared::freshTraits(const core::Win& window, std::int32_t ownPID, bool fresh) {
     if (fresh && window.pid != ownPID && window.layer == 0) {
-        read = traits(window);
+        return traits(window);
     }
-    return screenWindow(window, ownPID, fresh, read);
+    return std::nullopt;
 }
 
-core::ScreenWindow Shared::screenWindow(const core::Win& window, std::int32_t ownPID, bool fresh,
-                                        const std::optional<Traits>& read) {
-    core::ScreenWindow result{.id = window.id, .rect = window.rect};
+core::ScreenWindow Shared::screenWindow(const core::Win& window, std::int32_t ownPID, bool fresh) {
+    const auto read = freshTraits(window, ownPID, fresh);
     std::lock_guard guard(lock_);
+    return screenWindowHeld(window, ownPID, fresh, read);
+}
+
+core::ScreenWindow Shared::screenWindowHeld(const core::Win& window, std::int32_t ownPID, bool fresh,
+                                            const std::optional<Traits>& read) const {
+    core::ScreenWindow result{.id = window.id, .rect = window.rect};
     if (auto key = state_.groupOf.find(window.id); key != state_.groupOf.end()) {
         result.group = key->second;
     }
@@ -120,9 +124,17 @@ core::ScreenWindow Shared::screenWindow(const core::Win& window, std::int32_t ow
 std::vector<core::ScreenWindow> Shared::screenWindows(std::int32_t ownPID) {
     const auto event = platform::cg::createEvent();
     const corvane::Point pointer = event ? event->location : corvane::Point{0, 0};
+    const auto windows = onScreenWindows(ownPID);
+    // Only the few windows under the pointer are read anew; the rest is built under one holding of the lock.
+    std::vector<std::optional<Traits>> reads(windows.size());
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        reads[i] = freshTraits(windows[i], ownPID, windows[i].rect.contains(pointer));
+    }
     std::vector<core::ScreenWindow> result;
-    for (const auto& win : onScreenWindows(ownPID)) {
-        result.push_back(screenWindow(win, ownPID, win.rect.contains(pointer)));
+    result.reserve(windows.size());
+    std::lock_guard guard(lock_);
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        result.push_back(screenWindowHeld(windows[i], ownPID, windows[i].rect.contains(pointer), reads[i]));
     }
     return result;
 }

@@ -78,8 +78,11 @@ public:
     State state() const;
 
 private:
-    core::ScreenWindow screenWindow(const core::Win& window, std::int32_t ownPID, bool fresh,
-                                    const std::optional<Traits>& read);
+    // The facts `fresh` asks for, read outside the lock.
+    std::optional<Traits> freshTraits(const core::Win& window, std::int32_t ownPID, bool fresh);
+    // With the lock held.
+    core::ScreenWindow screenWindowHeld(const core::Win& window, std::int32_t ownPID, bool fresh,
+                                        const std::optional<Traits>& read) const;
 
     mutable std::mutex lock_;
     State state_;

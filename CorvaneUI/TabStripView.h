@@ -6,6 +6,7 @@
 #include "CorvaneUI/TabCell.h"
 #include "CorvaneUI/TabItem.h"
 #include "CorvaneUI/WindowCandidate.h"
+#include "core/model/DragPhase.h"
 #include "core/model/SplitOption.h"
 #include "core/model/StripGeometry.h"
 #include "platform/appkit/Appearance.h"
@@ -27,8 +28,7 @@ namespace corvane::ui {
 
 class WindowPicker;
 
-// The phases of a group move dragged on the strip's background.
-enum class DragPhase { began, changed, ended };
+using core::DragPhase;
 
 struct DisplayEntry {
     std::uint32_t id = 0;

@@ -8,18 +8,6 @@ namespace corvane::app {
 
 namespace {
 
-core::DragPhase corePhase(ui::DragPhase phase) {
-    switch (phase) {
-    case ui::DragPhase::began:
-        return core::DragPhase::began;
-    case ui::DragPhase::changed:
-        return core::DragPhase::changed;
-    case ui::DragPhase::ended:
-        return core::DragPhase::ended;
-    }
-    return core::DragPhase::ended;
-}
-
 std::optional<platform::appkit::Appearance> appearanceOf(core::BarAppearance appearance) {
     switch (appearance) {
     case core::BarAppearance::system:
@@ -59,11 +47,7 @@ StripSurface barSurface(std::shared_ptr<ui::DropPreview> preview) {
         strip.onSavePreset = std::move(c.onSavePreset);
         strip.onFindTabs = std::move(c.onFindTabs);
         strip.candidates = std::move(c.candidates);
-        strip.onMoveGroup = [move = std::move(c.onMoveGroup)](ui::DragPhase phase, Point offset) {
-            if (move) {
-                move(corePhase(phase), offset);
-            }
-        };
+        strip.onMoveGroup = std::move(c.onMoveGroup);
     };
     surface.applySettings = [](TabBar& bar, const core::Settings& s) {
         auto* strips = dynamic_cast<StripTabBar*>(&bar);

@@ -1,5 +1,6 @@
 #include "CorvaneUI/NamePrompt.h"
 
+#include "CorvaneUI/Form.h"
 #include "core/text/L10n.h"
 #include "platform/appkit/Accessibility.h"
 #include "platform/appkit/Application.h"
@@ -13,15 +14,6 @@ using namespace platform;
 namespace {
 constexpr int fieldWidth = 280;
 constexpr int fieldHeight = 22;
-
-// The application in front before this one came forward, unless it is this one.
-std::optional<Pid> frontmostOtherApp() {
-    auto front = workspace::frontmostApplication();
-    if (!front || front->pid == workspace::currentApplication().pid) {
-        return std::nullopt;
-    }
-    return front->pid;
-}
 } // namespace
 
 Built alert(const std::string& title, const std::optional<std::string>& message, const std::string& value) {
@@ -53,7 +45,7 @@ std::optional<std::string> ask(const std::string& title, const std::optional<std
     appkit::activate();
     const auto response = built.alert->runModal();
     if (previous) {
-        workspace::activate(*previous);
+        workspace::activate(previous->pid);
     }
     if (response != appkit::firstButtonReturn) {
         return std::nullopt;

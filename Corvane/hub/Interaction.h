@@ -20,6 +20,7 @@
 namespace corvane::app {
 
 class Engine;
+class FindTabs;
 class TabBar;
 
 // The command hub: joins the input threads and every group's strip to the engine. It owns the drag and
@@ -37,8 +38,10 @@ public:
     static constexpr double detachOffsetX = 60;
     static constexpr double detachOffsetY = 10;
 
+    // `findTabs`, when given, is handed the engine and the shortcut setting and opened by the strips.
     static std::shared_ptr<Interaction> make(std::shared_ptr<Engine> engine, core::SettingsStore& store,
-                                             StripSurface surface);
+                                             StripSurface surface,
+                                             std::shared_ptr<FindTabs> findTabs = nullptr);
     Interaction(const Interaction&) = delete;
     Interaction& operator=(const Interaction&) = delete;
     ~Interaction();
@@ -76,6 +79,7 @@ public:
     std::unique_ptr<HotkeyInput> hotkeys;
     std::shared_ptr<DragInput> drag;
     const StripSurface surface;
+    const std::shared_ptr<FindTabs> findTabs;
     GroupKeys keys;
     std::shared_ptr<platform::dispatch::TimerSource> retry;
     bool refreshPending = false;
@@ -86,7 +90,8 @@ public:
     std::function<void()> onUpdate;
 
 private:
-    Interaction(std::shared_ptr<Engine> engine, core::SettingsStore& store, StripSurface surface);
+    Interaction(std::shared_ptr<Engine> engine, core::SettingsStore& store, StripSurface surface,
+                std::shared_ptr<FindTabs> findTabs);
     // Runs fn on the hub later on the main queue, while it lives.
     void later(std::chrono::nanoseconds delay, std::function<void(Interaction&)> fn);
 };

@@ -1,6 +1,7 @@
 // The strips' commands, shortcut presses and the drag grouper's actions, turned into engine calls.
 #include "Corvane/engine/Engine.h"
 #include "Corvane/hub/Interaction.h"
+#include "Corvane/session/FindTabs.h"
 #include "core/common/CorvaneError.h"
 #include "core/model/Pinning.h"
 #include "platform/system/SystemLog.h"
@@ -69,6 +70,11 @@ void Interaction::wireBar(const core::Uuid& id, const std::shared_ptr<TabBar>& b
         }
     };
     commands.onMoveGroup = onEngine(weak, id, &Interaction::moveGroup);
+    commands.onFindTabs = [finder = std::weak_ptr<FindTabs>(findTabs)] {
+        if (auto f = finder.lock()) {
+            f->show();
+        }
+    };
     if (surface.wire) {
         surface.wire(*bar, std::move(commands));
     }

@@ -1,6 +1,7 @@
 // The hub's creation, start and stop, settings and the event taps.
 #include "Corvane/engine/Engine.h"
 #include "Corvane/hub/Interaction.h"
+#include "Corvane/session/FindTabs.h"
 #include "core/windowserver/WindowServerView.h"
 #include "platform/workspace/Workspace.h"
 
@@ -11,9 +12,10 @@ namespace corvane::app {
 namespace dispatch = platform::dispatch;
 namespace workspace = platform::workspace;
 
-Interaction::Interaction(std::shared_ptr<Engine> engine, core::SettingsStore& store, StripSurface surface)
+Interaction::Interaction(std::shared_ptr<Engine> engine, core::SettingsStore& store, StripSurface surface,
+                         std::shared_ptr<FindTabs> findTabs)
     : engine(std::move(engine)), store(store), settings(store.settings()), shared(std::make_shared<Shared>()),
-      surface(std::move(surface)) {}
+      surface(std::move(surface)), findTabs(std::move(findTabs)) {}
 
 Interaction::~Interaction() {
     if (retry) {
@@ -25,9 +27,10 @@ Interaction::~Interaction() {
 }
 
 std::shared_ptr<Interaction> Interaction::make(std::shared_ptr<Engine> engine, core::SettingsStore& store,
-                                               StripSurface surface) {
+                                               StripSurface surface, std::shared_ptr<FindTabs> findTabs) {
     dispatch::assertMain();
-    std::shared_ptr<Interaction> hub(new Interaction(std::move(engine), store, std::move(surface)));
+    std::shared_ptr<Interaction> hub(
+        new Interaction(std::move(engine), store, std::move(surface), std::move(findTabs)));
     std::weak_ptr<Interaction> weak = hub;
     hub->hotkeys = std::make_unique<HotkeyInput>([weak](int key, int index, bool toggle, std::uint64_t at) {
         if (auto self = weak.lock()) {
@@ -126,6 +129,10 @@ void Interaction::applySettings(const core::Settings& s) {
         if (auto bar = engine->bar(group.id)) {
             applyBarSettings(*bar);
         }
+    }
+    if (findTabs) {
+        findTabs->engine = engine;
+        findTabs->setHotKey(s.findShortcut);
     }
 }
 

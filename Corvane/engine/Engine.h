@@ -3,6 +3,7 @@
 #include "Corvane/engine/AppInfoCache.h"
 #include "Corvane/engine/GroupableEntry.h"
 #include "Corvane/engine/TabBar.h"
+#include "Corvane/session/SavedPresets.h"
 #include "Corvane/watch/SpaceSwitch.h"
 #include "Corvane/watch/WindowWatch.h"
 #include "ax/AXWindow.h"
@@ -287,6 +288,14 @@ public:
     // `display` is the screen's number.
     void moveGroupToDisplay(const core::Uuid& id, std::uint32_t display);
 
+    // ---- Saved groups (EnginePresets.cpp)
+    // Saves the group under the name once its documents are checked off the main thread; a group that is
+    // gone saves nothing.
+    void savePreset(const core::Uuid& id, const std::string& name);
+    // The group as a new saved group, with its tabs' processes in strip order; nothing when it is gone.
+    std::optional<std::pair<core::Preset, std::vector<std::int32_t>>>
+    presetFromGroup(const core::Uuid& id, const std::string& name);
+
     // ---- Fields. Main-thread state; other components read groups, bars, windows and stalled, the shell
     // writes perTabSize and appends to leftovers, owners set the callbacks.
     std::vector<core::TabGroup> groups;
@@ -295,6 +304,8 @@ public:
     std::shared_ptr<WindowWatch> watch;
     // Application icons and names, shared with the bars, the window pickers and the tab finder.
     const std::shared_ptr<AppInfoCache> apps;
+    // The saved groups, shared with the shell's status menu.
+    const std::shared_ptr<SavedPresets> presets = std::make_shared<SavedPresets>();
     ax::ActivateMode activate = ax::ActivateMode::ns;
     core::HiddenMode hiddenMode = core::HiddenMode::park;
     bool perTabSize = false;

@@ -75,6 +75,8 @@ void Interaction::wireBar(const core::Uuid& id, const std::shared_ptr<TabBar>& b
             f->show();
         }
     };
+    commands.onSavePreset = onEngine(
+        weak, id, [](Engine& e, const core::Uuid& g, const std::string& name) { e.savePreset(g, name); });
     if (surface.wire) {
         surface.wire(*bar, std::move(commands));
     }

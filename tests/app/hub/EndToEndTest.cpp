@@ -4,12 +4,17 @@
 #include "Corvane/hub/Interaction.h"
 #include "ax/AXWindow.h"
 #include "core/log/EventLog.h"
+#include "core/store/PresetStore.h"
+#include "core/text/L10n.h"
+#include "platform/appkit/Alert.h"
 #include "platform/appkit/Application.h"
 #include "platform/sim/Desktop.h"
 #include "platform/system/SystemLog.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
+
+#include <QLineEdit>
 
 #include <algorithm>
 
@@ -180,4 +185,37 @@ TEST_F(EndToEnd, AnApplicationThatStopsAnsweringCostsOneTimeoutAndLosesNothing) 
     EXPECT_LT(desk->nowNanos() - again, 100'000'000u) << "a stalled application is not asked again";
     ASSERT_EQ(engine->groups.size(), 1u);
     EXPECT_EQ(engine->groups[0].count(), 2) << "nothing lost";
+}
+
+TEST_F(EndToEnd, SaveGroupInTheStripsMenuStoresTheGroupUnderTheNameTyped) {
+    dragAOntoB();
+    desk->mouseUp({800, 300});
+    desk->advance(1s);
+    ASSERT_EQ(engine->groups.size(), 1u);
+    platform::appkit::setModalResponder([](platform::appkit::Alert& prompt) {
+        auto* field = dynamic_cast<QLineEdit*>(prompt.window().firstResponder());
+        ASSERT_TRUE(field);
+        field->setText(" Work ");
+        prompt.press(0);
+    });
+
+    auto& strip = bar().strip();
+    const auto centre = strip.cells().at(0)->geometry().center();
+    const auto menu = strip.menuFor({double(centre.x()), double(centre.y())});
+    ASSERT_TRUE(menu);
+    const auto item = std::find_if(menu->items.begin(), menu->items.end(), [](const auto& i) {
+        return i.title == core::L10n::t("tabBar.savePreset");
+    });
+    ASSERT_NE(item, menu->items.end());
+    menu->popUp({100, 100});
+    EXPECT_TRUE(menu->choose(static_cast<std::size_t>(item - menu->items.begin())));
+    desk->runUntilIdle();
+    platform::appkit::setModalResponder(nullptr);
+
+    const auto saved = core::PresetStore::load(core::PresetStore::file(), std::chrono::system_clock::now());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].name, "Work");
+    ASSERT_EQ(saved[0].group.tabs.size(), 2u);
+    EXPECT_EQ(saved[0].group.tabs[0].title, "Inbox");
+    EXPECT_EQ(saved[0].group.tabs[1].title, "Groceries");
 }

@@ -1,0 +1,104 @@
+#include "Corvane/session/PresetDocuments.h"
+
+#include "core/store/Paths.h"
+#include "core/store/PresetStore.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/workspace/Opening.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace corvane::app {
+
+namespace {
+
+constexpr std::string_view fileScheme = "file://";
+
+// The path of a local file URL, percent escapes decoded; nothing for any other address.
+std::optional<std::string> localFilePath(const std::string& document) {
+    const QUrl url(QString::fromStdString(document), QUrl::StrictMode);
+    if (!url.isValid() || !url.isLocalFile()) {
+        return std::nullopt;
+    }
+    // A file on another host is no file here, whatever its path.
+    if (const QString host = url.host(); !host.isEmpty() && host != QStringLiteral("localhost")) {
+        return std::nullopt;
+    }
+    std::string path = url.path(QUrl::FullyDecoded).toStdString();
+    // An escaped NUL would cut the path short at every file system call after the checks.
+    if (path.empty() || path.find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+} // namespace
+
+platform::dispatch::Queue presetQueue() {
+    return platform::dispatch::globalQueue(platform::dispatch::QoS::userInitiated);
+}
+
+core::SavedTab savedTabWithDocument(const core::Tab& tab, const WindowTable& windows) {
+    std::optional<std::string> document;
+    if (const auto list = windows.find(tab.pid); list != windows.end()) {
+        const auto& handles = list->second;
+        const auto handle = std::find_if(handles.begin(), handles.end(),
+                                         [&](const ax::AXWindow& h) { return h.id == tab.windowID; });
+        if (handle != handles.end()) {
+            document = documentPath(handle->element);
+        }
+    }
+    return core::SavedTab(tab.bundleID, tab.title, tab.original, tab.size, std::nullopt, std::nullopt,
+                          tab.mark, std::move(document));
+}
+
+std::optional<std::string> documentPath(const platform::ax::ElementRef& element) {
+    const auto result = platform::ax::copyAttribute(element, "AXDocument");
+    if (!result.ok()) {
+        return std::nullopt;
+    }
+    auto text = result.value.asString();
+    if (!text || !text->starts_with(fileScheme)) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::vector<bool> documentsToKeep(const std::vector<core::SavedTab>& tabs,
+                                  const std::vector<std::int32_t>& pids) {
+    const std::size_t count = std::min(tabs.size(), pids.size());
+    std::vector<bool> keep(count, false);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!tabs[i].document) {
+            continue;
+        }
+        const auto path = safeDocumentPath(*tabs[i].document);
+        keep[i] = path && core::mayRead(pids[i], path->c_str());
+    }
+    return keep;
+}
+
+std::optional<std::string> safeDocumentPath(const std::string& document) {
+    if (!document.starts_with(fileScheme)) {
+        return std::nullopt;
+    }
+    const auto path = localFilePath(document);
+    if (!path || !core::hasNoLinks(*path)) {
+        return std::nullopt;
+    }
+    auto resolved = core::reopenableDocument(*path, core::paths::home().string());
+    if (!resolved) {
+        return std::nullopt;
+    }
+    // A folder stands for one document only when it is a package.
+    const auto kind = core::plainKind(*resolved);
+    if (kind == core::PlainKind::file ||
+        (kind == core::PlainKind::folder && platform::workspace::isFilePackage(*resolved))) {
+        return resolved;
+    }
+    return std::nullopt;
+}
+
+} // namespace corvane::app

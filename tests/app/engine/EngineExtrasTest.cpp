@@ -144,6 +144,8 @@ TEST_F(Extras, TheShownWindowIsMinimisedLast) {
     EXPECT_EQ(order, (std::vector<std::uint32_t>{n1, m1, n2})) << "strip order, the shown tab after the rest";
 }
 
+namespace {
+
 // A window whose application refuses to minimise it comes back at once and is shown in place of the
 // minimised active tab; only a refusal that means "no answer" marks its application.
 struct Refused {
@@ -151,7 +153,13 @@ struct Refused {
     bool stalls;
 };
 
+void PrintTo(const Refused& c, std::ostream* os) {
+    *os << "error " << c.error;
+}
+
 class MinimiseRefused : public test::EngineTest, public ::testing::WithParamInterface<Refused> {};
+
+} // namespace
 
 TEST_P(MinimiseRefused, TheRefusedWindowIsAwakeAtOnceAndShown) {
     const auto id = group({n1, m1});

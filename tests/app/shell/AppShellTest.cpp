@@ -53,6 +53,10 @@ struct FrontWindows {
     bool offered;
 };
 
+void PrintTo(const FrontWindows& c, std::ostream* os) {
+    *os << c.story;
+}
+
 class FrontAppOffer : public AppShellTest, public ::testing::WithParamInterface<FrontWindows> {};
 
 } // namespace
@@ -73,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FrontWindows{"one ordinary window", {{}}, false},
                       FrontWindows{"one ordinary, one at alpha 0", {{}, {.alpha = 0}}, false},
                       FrontWindows{"one ordinary, one above the normal layer", {{}, {.layer = 3}}, false},
-                      FrontWindows{"a narrow and a dialog window still count (the cheap test)",
+                      FrontWindows{"a narrow window and a dialog still count",
                                    {{.frame = {0, 0, 200, 200}}, {.subrole = "AXDialog"}},
                                    true}));
 

@@ -165,19 +165,23 @@ void Engine::minimizeGroup(const core::Uuid& id) {
     if (awake.empty()) {
         return;
     }
-    std::vector<std::int32_t> pids;
     for (const auto& tab : awake) {
         if (isStalled(tab.pid)) {
             return;
         }
-        pids.push_back(tab.pid);
     }
-    auto lists = windowLists(pids);
-    for (const auto& [pid, list] : lists) {
+    // The first application that does not answer ends the command: the next would cost another timeout.
+    std::map<std::int32_t, std::optional<std::vector<ax::AXWindow>>> lists;
+    for (const auto& tab : awake) {
+        if (lists.contains(tab.pid)) {
+            continue;
+        }
+        auto list = ax::AXWindow::list(tab.pid);
         if (!list) {
-            markStalled(pid);
+            markStalled(tab.pid);
             return;
         }
+        lists[tab.pid] = std::move(list);
     }
     std::set<std::uint32_t> asked;
     for (const auto& tab : awake) {

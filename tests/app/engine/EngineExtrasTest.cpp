@@ -202,6 +202,20 @@ TEST_F(Extras, MinimisingDoesNothingWhileAnAwakeTabsApplicationDoesNotAnswer) {
     EXPECT_FALSE(only().tabs[0].rest);
 }
 
+TEST_F(Extras, MinimisingStopsAtTheFirstApplicationThatDoesNotAnswer) {
+    const auto id = group({n1, m1});
+    desk->hang(notes);
+    desk->hang(mail);
+    const auto before = desk->nowNanos();
+    engine->minimizeGroup(id);
+    desk->runUntilIdle();
+    EXPECT_LE(desk->nowNanos() - before, 1'100'000'000u) << "one messaging timeout, not one per application";
+    EXPECT_TRUE(engine->isStalled(notes));
+    EXPECT_FALSE(engine->isStalled(mail)) << "not asked";
+    EXPECT_FALSE(only().tabs[0].rest);
+    EXPECT_FALSE(only().tabs[1].rest);
+}
+
 TEST_F(Extras, AGroupMovesToAnotherDisplayOnlyWhenThatDisplayExistsAndDiffers) {
     const auto second = desk->addDisplay({.frame = {1440, 0, 1920, 1080}});
     desk->runUntilIdle();

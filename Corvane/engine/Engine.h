@@ -6,6 +6,7 @@
 #include "Corvane/session/SavedPresets.h"
 #include "Corvane/watch/SpaceSwitch.h"
 #include "Corvane/watch/WindowWatch.h"
+#include "CorvaneUI/WindowCandidate.h"
 #include "ax/AXWindow.h"
 #include "ax/ActivateMode.h"
 #include "core/common/Uuid.h"
@@ -279,6 +280,10 @@ public:
     // On-screen windows of other applications not in a group, front to back; every application when pids
     // is none. Each application is asked for its windows once; one that does not answer is stalled.
     std::vector<GroupableEntry> groupableWindows(const std::optional<std::set<std::int32_t>>& pids);
+    // A window of the list that may be offered at all: at the normal layer, showing, in no group.
+    static bool ungroupedShown(const core::Win& win, const std::set<std::uint32_t>& grouped);
+    // The windows a window picker offers, front to back, less those of the excluded applications.
+    std::vector<ui::WindowCandidate> pickerCandidates(const core::BundleIDSet& excluded);
     // The front application's name and its groupable windows when it has two or more.
     std::optional<std::pair<std::string, std::vector<std::uint32_t>>>
     frontAppCandidates(const core::BundleIDSet& excluded);

@@ -1,5 +1,5 @@
-// Operations the engine itself does not need: the windows that could be grouped, and the strip's group
-// commands that minimise a group or move it to another display.
+// Operations the engine itself does not need: the windows that could be grouped or offered by a picker, and
+// the strip's group commands that minimise a group or move it to another display.
 #include "Corvane/engine/Engine.h"
 
 #include "Corvane/engine/ScreenArea.h"
@@ -44,6 +44,15 @@ std::optional<ax::AXWindow> handleOf(const std::optional<std::vector<ax::AXWindo
     return std::nullopt;
 }
 
+std::vector<core::WindowEntry> entriesOf(const std::vector<GroupableEntry>& records) {
+    std::vector<core::WindowEntry> entries;
+    entries.reserve(records.size());
+    for (const auto& record : records) {
+        entries.push_back(record.entry);
+    }
+    return entries;
+}
+
 } // namespace
 
 corvane::Rect screenArea(const platform::workspace::Screen& screen) {
@@ -65,8 +74,7 @@ std::vector<GroupableEntry> Engine::groupableWindows(const std::optional<std::se
     std::map<std::int32_t, std::vector<ax::AXWindow>> cache;
     std::vector<GroupableEntry> out;
     for (const auto& win : core::currentWindows()) {
-        if (win.layer != 0 || !(win.alpha > 0) || win.pid == own || grouped.contains(win.id) ||
-            (pids && !pids->contains(win.pid))) {
+        if (!ungroupedShown(win, grouped) || win.pid == own || (pids && !pids->contains(win.pid))) {
             continue;
         }
         const auto app = platform::workspace::runningApplication(win.pid);
@@ -102,6 +110,29 @@ std::vector<GroupableEntry> Engine::groupableWindows(const std::optional<std::se
     return out;
 }
 
+bool Engine::ungroupedShown(const core::Win& win, const std::set<std::uint32_t>& grouped) {
+    return win.layer == 0 && win.alpha > 0 && !grouped.contains(win.id);
+}
+
+std::vector<ui::WindowCandidate> Engine::pickerCandidates(const core::BundleIDSet& excluded) {
+    dispatch::assertMain();
+    const auto all = groupableWindows(std::nullopt);
+    std::set<std::uint32_t> offered;
+    for (const auto& entry : core::groupable(entriesOf(all), groupedWindowIDs(), excluded)) {
+        offered.insert(entry.id);
+    }
+    std::vector<ui::WindowCandidate> out;
+    for (const auto& record : all) {
+        if (offered.contains(record.entry.id)) {
+            out.push_back(ui::WindowCandidate{.id = record.entry.id,
+                                              .appName = record.app.localizedName,
+                                              .title = record.window.title(),
+                                              .icon = apps->icon(record.entry.pid)});
+        }
+    }
+    return out;
+}
+
 std::optional<std::pair<std::string, std::vector<std::uint32_t>>>
 Engine::frontAppCandidates(const core::BundleIDSet& excluded) {
     dispatch::assertMain();
@@ -109,10 +140,7 @@ Engine::frontAppCandidates(const core::BundleIDSet& excluded) {
     if (!front || front->pid == platform::workspace::currentApplication().pid) {
         return std::nullopt;
     }
-    std::vector<core::WindowEntry> entries;
-    for (auto& record : groupableWindows(std::set<std::int32_t>{front->pid})) {
-        entries.push_back(std::move(record.entry));
-    }
+    const auto entries = entriesOf(groupableWindows(std::set<std::int32_t>{front->pid}));
     auto ids = core::appWindowsToGroup(entries, front->pid, groupedWindowIDs(), excluded);
     if (ids.empty()) {
         return std::nullopt;
@@ -137,19 +165,23 @@ void Engine::minimizeGroup(const core::Uuid& id) {
     if (awake.empty()) {
         return;
     }
-    std::vector<std::int32_t> pids;
     for (const auto& tab : awake) {
         if (isStalled(tab.pid)) {
             return;
         }
-        pids.push_back(tab.pid);
     }
-    auto lists = windowLists(pids);
-    for (const auto& [pid, list] : lists) {
+    // The first application that does not answer ends the command: the next would cost another timeout.
+    std::map<std::int32_t, std::optional<std::vector<ax::AXWindow>>> lists;
+    for (const auto& tab : awake) {
+        if (lists.contains(tab.pid)) {
+            continue;
+        }
+        auto list = ax::AXWindow::list(tab.pid);
         if (!list) {
-            markStalled(pid);
+            markStalled(tab.pid);
             return;
         }
+        lists[tab.pid] = std::move(list);
     }
     std::set<std::uint32_t> asked;
     for (const auto& tab : awake) {

@@ -69,6 +69,8 @@ public:
     void requestUpdate();
     static void split(Engine& engine, const core::Uuid& id, std::optional<int> index);
     static void addWindows(Engine& engine, const core::Uuid& id, const std::vector<std::uint32_t>& ids);
+    // The windows the plus button offers: every application's but those the settings exclude.
+    std::vector<ui::WindowCandidate> candidates();
     static void moveGroup(Engine& engine, const core::Uuid& id, core::DragPhase phase, corvane::Point offset);
 
     // ---- Fields

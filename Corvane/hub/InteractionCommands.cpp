@@ -77,6 +77,10 @@ void Interaction::wireBar(const core::Uuid& id, const std::shared_ptr<TabBar>& b
     };
     commands.onSavePreset = onEngine(
         weak, id, [](Engine& e, const core::Uuid& g, const std::string& name) { e.savePreset(g, name); });
+    commands.candidates = [hub] {
+        auto self = hub.lock();
+        return self ? self->candidates() : std::vector<ui::WindowCandidate>{};
+    };
     if (surface.wire) {
         surface.wire(*bar, std::move(commands));
     }
@@ -200,6 +204,10 @@ void Interaction::addWindows(Engine& engine, const core::Uuid& id, const std::ve
             }
         }
     }
+}
+
+std::vector<ui::WindowCandidate> Interaction::candidates() {
+    return engine->pickerCandidates(settings.excludedApps);
 }
 
 void Interaction::moveGroup(Engine& engine, const core::Uuid& id, core::DragPhase phase,

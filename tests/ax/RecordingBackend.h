@@ -77,6 +77,16 @@ public:
             failing.erase(attribute);
         }
     }
+    // Writes of `attribute` to that element alone answer `error`; nullopt lets them through again.
+    void failWrites(const platform::ax::ElementRef& element, const std::string& attribute,
+                    std::optional<platform::ax::Error> error) {
+        std::lock_guard guard(lock);
+        const std::pair key{element, attribute};
+        std::erase_if(failingOf, [&](const auto& entry) { return entry.first == key; });
+        if (error) {
+            failingOf.emplace_back(key, *error);
+        }
+    }
 
     platform::ax::Error axSetAttribute(const platform::ax::ElementRef& element, std::string_view attribute,
                                        const platform::cf::Value& value) override {
@@ -85,6 +95,11 @@ public:
             log.push_back({element, std::string(attribute), value, platform::dispatch::uptimeNanos()});
             if (const auto it = failing.find(attribute); it != failing.end()) {
                 return it->second;
+            }
+            for (const auto& [key, error] : failingOf) {
+                if (key.first == element && key.second == attribute) {
+                    return error;
+                }
             }
         }
         return inner->axSetAttribute(element, attribute, value);
@@ -120,6 +135,7 @@ private:
     mutable std::mutex lock;
     std::vector<Write> log;
     std::map<std::string, platform::ax::Error, std::less<>> failing;
+    std::vector<std::pair<std::pair<platform::ax::ElementRef, std::string>, platform::ax::Error>> failingOf;
     std::map<std::string, int, std::less<>> readCounts;
 };
 

@@ -2,6 +2,7 @@
 #include "Corvane/engine/StripTabBar.h"
 #include "Corvane/hub/BarSurface.h"
 #include "Corvane/hub/Interaction.h"
+#include "CorvaneUI/WindowPicker.h"
 #include "ax/AXWindow.h"
 #include "core/log/EventLog.h"
 #include "core/store/PresetStore.h"
@@ -218,4 +219,28 @@ TEST_F(EndToEnd, SaveGroupInTheStripsMenuStoresTheGroupUnderTheNameTyped) {
     ASSERT_EQ(saved[0].group.tabs.size(), 2u);
     EXPECT_EQ(saved[0].group.tabs[0].title, "Inbox");
     EXPECT_EQ(saved[0].group.tabs[1].title, "Groceries");
+}
+
+TEST_F(EndToEnd, ThePlusButtonOffersTheUngroupedWindowsAndAddsThePickedOne) {
+    dragAOntoB();
+    desk->mouseUp({800, 300});
+    desk->advance(1s);
+    const auto c = desk->addWindow(notes, {.frame = {200, 200, 600, 400}, .title = "Recipes"});
+    desk->runUntilIdle();
+
+    const auto picker = bar().strip().windowPicker();
+    ASSERT_EQ(picker->candidates().size(), 1u) << "the grouped windows are not offered";
+    EXPECT_EQ(picker->candidates()[0].id, c);
+    EXPECT_EQ(picker->candidates()[0].appName, "Notes");
+    EXPECT_EQ(picker->candidates()[0].title, "Recipes");
+    EXPECT_TRUE(picker->candidates()[0].icon);
+
+    picker->loadView();
+    ASSERT_EQ(picker->checkboxes().size(), 1u);
+    picker->checkboxes()[0]->setChecked(true);
+    picker->add();
+    desk->advance(1s);
+    ASSERT_EQ(engine->groups.size(), 1u);
+    EXPECT_EQ(engine->groups[0].count(), 3) << "the picked window joined the group";
+    EXPECT_EQ(bar().strip().cells().size(), 3u);
 }

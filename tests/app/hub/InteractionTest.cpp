@@ -1,7 +1,9 @@
 #include "Corvane/hub/Interaction.h"
 
 #include "app/engine/EngineFixture.h"
+#include "platform/appkit/Application.h"
 #include "platform/sim/VirtualScheduler.h"
+#include "platform/workspace/Workspace.h"
 
 #include <algorithm>
 
@@ -215,4 +217,65 @@ TEST_F(InteractionTest, SettingsReachBothInputs) {
     EXPECT_EQ(hub->shared->state().excluded, (core::BundleIDSet{"com.example.mail"}));
     EXPECT_EQ(hub->hotkeys->state().snapshot.settings.hotkeyModifiers,
               (core::ModifierSet{core::Modifier::control}));
+}
+
+TEST_F(InteractionTest, WithNoFrontApplicationNoGroupIsFrontAndShortcutsPass) {
+    hub->start();
+    group({n1, n2});
+    desk->activate(notes);
+    desk->runUntilIdle();
+    ASSERT_TRUE(hub->hotkeys->state().snapshot.frontGroup);
+
+    const auto sketch = desk->addApp({.pid = 503, .bundleID = "com.example.sketch", .name = "Sketch"});
+    desk->activate(sketch);
+    desk->quit(sketch);
+    desk->runUntilIdle();
+    ASSERT_FALSE(platform::workspace::frontmostApplication());
+    hub->refresh();
+    const auto snapshot = hub->hotkeys->state().snapshot;
+    EXPECT_FALSE(snapshot.frontGroup);
+    EXPECT_EQ(snapshot.frontBundleID, "");
+    EXPECT_EQ(keyOf(n1), 1) << "the groups are still published";
+
+    desk->setFlags(cg::flagOption);
+    desk->keyDown(core::KeyCode::right);
+    desk->keyUp(core::KeyCode::right);
+    desk->runUntilIdle();
+    EXPECT_EQ(hub->switches, 0);
+    EXPECT_EQ(only().active, 0);
+}
+
+TEST_F(InteractionTest, ARefusedReorderPutsTheStripBackToTheGroupsOrder) {
+    hub->start();
+    const auto id = group({n1, n2, m1});
+    const auto bar = barOf(id);
+    const auto updates = bar->updates.size();
+    stripOf(id).onReorder(7, 0);
+    desk->runUntilIdle();
+    EXPECT_EQ(bar->updates.size(), updates + 1) << "the strip was synced again";
+    EXPECT_EQ(bar->updates.back().windows, (std::vector<std::uint32_t>{n1, n2, m1}));
+    EXPECT_EQ(only().tabs[0].windowID, n1) << "the group kept its order";
+}
+
+TEST_F(InteractionTest, ThePlusButtonIsOfferedTheWindowsTheSettingsDoNotExclude) {
+    platform::appkit::ensureApplication(); // icons are drawn
+    hub->start();
+    const auto id = group({n1, n2});
+    const auto extra = desk->addWindow(notes, {.frame = {200, 200, 600, 400}, .title = "Drafts"});
+    desk->runUntilIdle();
+    auto candidates = stripOf(id).candidates;
+    std::vector<std::uint32_t> offered;
+    for (const auto& c : candidates()) {
+        offered.push_back(c.id);
+    }
+    EXPECT_EQ(offered, (std::vector<std::uint32_t>{extra, m1}));
+
+    store->update([](core::Settings& s) { s.excludedApps.insert("com.example.mail"); });
+    hub->applySettings(store->settings());
+    ASSERT_EQ(candidates().size(), 1u);
+    EXPECT_EQ(candidates()[0].id, extra);
+
+    hub->stop();
+    hub.reset();
+    EXPECT_TRUE(candidates().empty()) << "the hub is gone";
 }

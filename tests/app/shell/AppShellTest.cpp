@@ -63,8 +63,8 @@ class FrontAppOffer : public AppShellTest, public ::testing::WithParamInterface<
 
 TEST_P(FrontAppOffer, CountsOnlyOrdinaryShowingWindows) {
     desk->addApp({.pid = paint, .bundleID = "com.example.paint", .name = "Paint"});
-    for (const auto& spec : GetParam().windows) {
-        desk->addWindow(paint, spec);
+    for (const auto& window : GetParam().windows) {
+        desk->addWindow(paint, window);
     }
     const auto offer = offerFor(paint);
     EXPECT_EQ(offer, GetParam().offered ? std::optional<std::string>("Paint") : std::nullopt)

@@ -26,7 +26,35 @@ namespace {
 
 using platform::desk::Json;
 using platform::desk::LineSocket;
-using DeskServerTest = DeskFixture;
+class DeskServerTest : public DeskFixture {
+protected:
+    // Serves the same desktop anew with other limits.
+    void restartServer(std::size_t maxQueued, std::size_t maxConnections = desk::defaultMaxConnections) {
+        server->stop();
+        server = std::make_unique<desk::DeskServer>(service, socketPath, maxQueued, maxConnections);
+        server->start();
+    }
+};
+
+// The lines the desk logs while it lives.
+class CapturedLog {
+public:
+    CapturedLog()
+        : previous_(platform::system::setLogSink([this](std::string_view line) {
+              std::lock_guard held(lock_);
+              lines_.emplace_back(line);
+          })) {}
+    ~CapturedLog() { platform::system::setLogSink(previous_); }
+    std::vector<std::string> lines() const {
+        std::lock_guard held(lock_);
+        return lines_;
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::vector<std::string> lines_;
+    platform::system::LogSink previous_;
+};
 
 Json ask(LineSocket& socket, const std::string& line) {
     EXPECT_TRUE(socket.writeLine(line));
@@ -122,15 +150,8 @@ TEST_F(DeskServerTest, DeepNestingIsAnsweredWithAnErrorAndTheDeskKeepsServing) {
 
 TEST_F(DeskServerTest, AClientThatStopsReadingIsLetGoAndStallsNoOne) {
     constexpr std::size_t queueLimit = 128 * 1024;
-    server->stop();
-    server = std::make_unique<desk::DeskServer>(service, socketPath, queueLimit);
-    server->start();
-    std::mutex logLock;
-    std::vector<std::string> logged;
-    auto previous = platform::system::setLogSink([&](std::string_view line) {
-        std::lock_guard held(logLock);
-        logged.emplace_back(line);
-    });
+    restartServer(queueLimit);
+    auto log = std::make_unique<CapturedLog>();
     // A hung client: registered, watching every mouse move, and never reading again.
     auto hung = LineSocket::connect(socketPath);
     ASSERT_EQ(
@@ -155,8 +176,8 @@ TEST_F(DeskServerTest, AClientThatStopsReadingIsLetGoAndStallsNoOne) {
         }
     }
     EXPECT_TRUE(pumpUntil([&] { return desk->app(777)->terminated; }));
-    platform::system::setLogSink(previous);
-    std::lock_guard held(logLock);
+    const auto logged = log->lines();
+    log.reset();
     ASSERT_FALSE(logged.empty());
     EXPECT_NE(logged.front().find("the desk disconnects a client that fell behind (pid 777)"),
               std::string::npos)
@@ -225,15 +246,8 @@ TEST_F(DeskServerTest, AThousandConnectionsStallNoOneAndLeaveNothingBehind) {
 
 TEST_F(DeskServerTest, ConnectionsBeyondTheLimitAreToldWhyAndServedOnceOthersClose) {
     constexpr std::size_t limit = 8;
-    server->stop();
-    server = std::make_unique<desk::DeskServer>(service, socketPath, platform::desk::maxQueuedBytes, limit);
-    server->start();
-    std::mutex logLock;
-    std::vector<std::string> logged;
-    auto previous = platform::system::setLogSink([&](std::string_view line) {
-        std::lock_guard held(logLock);
-        logged.emplace_back(line);
-    });
+    restartServer(platform::desk::maxQueuedBytes, limit);
+    auto log = std::make_unique<CapturedLog>();
     std::vector<std::unique_ptr<LineSocket>> open;
     for (std::size_t i = 0; i < limit; ++i) {
         open.push_back(LineSocket::connect(socketPath));
@@ -248,13 +262,11 @@ TEST_F(DeskServerTest, ConnectionsBeyondTheLimitAreToldWhyAndServedOnceOthersClo
         EXPECT_EQ(refused->readLine(line, platform::desk::maxAnswerBytes), LineSocket::Read::closed);
     }
     EXPECT_NE(ctl({"ping"}), desk::ctlOk) << "a refused control command fails";
-    {
-        std::lock_guard held(logLock);
-        ASSERT_EQ(logged.size(), 1u) << "one line when refusing begins";
-        EXPECT_EQ(logged.front(),
-                  "Corvane: the desk refuses connections: the desk serves at most 8 connections at once");
-    }
-    platform::system::setLogSink(previous);
+    const auto logged = log->lines();
+    log.reset();
+    ASSERT_EQ(logged.size(), 1u) << "one line when refusing begins";
+    EXPECT_EQ(logged.front(),
+              "Corvane: the desk refuses connections: the desk serves at most 8 connections at once");
 
     open.pop_back();
     EXPECT_TRUE(pumpUntil([&] { return ctl({"ping"}) == desk::ctlOk; }));

@@ -104,6 +104,9 @@ void DeskClient::lost(const std::string& why) {
 }
 
 std::unique_ptr<DeskClient::Connection> DeskClient::takeConnection() {
+    if (closed_) {
+        throw SocketError("the desk client is closed");
+    }
     {
         std::lock_guard held(poolLock_);
         if (!idle_.empty()) {
@@ -153,9 +156,6 @@ Json DeskClient::exchange(Connection& connection, std::string_view op, Json args
 }
 
 Json DeskClient::call(std::string_view op, Json args) {
-    if (closed_) {
-        throw SocketError("the desk client is closed");
-    }
     auto connection = takeConnection();
     std::optional<Json> answer;
     try {
@@ -170,9 +170,6 @@ Json DeskClient::call(std::string_view op, Json args) {
 }
 
 std::optional<cf::Array> DeskClient::keptList(std::string_view op, Json args, bool whole) {
-    if (closed_) {
-        throw SocketError("the desk client is closed");
-    }
     args["kept"] = true;
     // A connection whose answer was not read to its end may hold other entries than the desk thinks: it is
     // dropped rather than given back.

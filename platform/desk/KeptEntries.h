@@ -8,14 +8,13 @@
 #include <cstdint>
 #include <unordered_map>
 
-// Window-list entries that both ends of one connection already hold, by window number: an entry that has not
+// Window-list entries that both ends of one connection already hold, by window number, so that reading a list
+// of hundreds of windows while one of them moves costs little more than reading one. An entry that has not
 // changed since this connection last carried it travels as its bare number, one that has as
 // [number, {"d": changed members}, [removed keys]], a new one in full (anything but a dictionary wrapped in
-// an array of one), so that reading a
-// list of hundreds of windows while one of them moves costs little more than reading one. Each end keeps its
-// own copy and changes it by the same rule on every list, the desk on sending and the client on receiving, so
-// the two stay equal as long as every answer is read to its end; a client that fails to read one drops the
-// connection.
+// an array of one). Each end keeps its own copy and changes it by the same rule on every list, the desk on
+// sending and the client on receiving, so the two stay equal as long as every answer is read to its end; a
+// client that fails to read one drops the connection.
 namespace platform::desk {
 
 class KeptEntries {

@@ -1,5 +1,6 @@
 // An attribute read, a window-list read (500 windows) and the frame of one window (its window-server
-// description) through the desk's socket, against the same reads on the desktop in process.
+// description) through the desk's socket, against the same reads on the desktop in process; the list and the
+// frame also right after the window moved, as while it is dragged.
 #include "desk/DeskServer.h"
 #include "desk/DeskService.h"
 #include "platform/desk/DeskClient.h"
@@ -90,6 +91,31 @@ void frameRead(benchmark::State& state, platform::WindowServerBackend& backend) 
     }
 }
 
+// The window moves by a point before every read, as an application moves it while the user drags.
+void moveWindow(int step) {
+    bench().desk->setFrameByApp(bench().window, {double(100 + step % 200), 100, 800, 600});
+}
+
+void windowListAfterMove(benchmark::State& state, platform::WindowServerBackend& backend) {
+    int step = 0;
+    for (auto _ : state) {
+        moveWindow(++step);
+        auto list =
+            backend.cgWindowList(cg::listOnScreenOnly | cg::listExcludeDesktopElements, cg::nullWindow);
+        benchmark::DoNotOptimize(list);
+    }
+    state.counters["windows"] = windowCount;
+}
+
+void frameReadAfterMove(benchmark::State& state, platform::WindowServerBackend& backend) {
+    const std::vector<cg::WindowNumber> one{bench().window};
+    int step = 0;
+    for (auto _ : state) {
+        moveWindow(++step);
+        benchmark::DoNotOptimize(backend.cgDescribeWindows(one));
+    }
+}
+
 void BM_AttributeRead_InProcess(benchmark::State& state) {
     attributeRead(state, *bench().desk);
 }
@@ -109,6 +135,18 @@ void BM_FrameRead_InProcess(benchmark::State& state) {
 void BM_FrameRead_Desk(benchmark::State& state) {
     frameRead(state, *bench().client);
 }
+void BM_WindowList500AfterMove_InProcess(benchmark::State& state) {
+    windowListAfterMove(state, *bench().desk);
+}
+void BM_WindowList500AfterMove_Desk(benchmark::State& state) {
+    windowListAfterMove(state, *bench().client);
+}
+void BM_FrameReadAfterMove_InProcess(benchmark::State& state) {
+    frameReadAfterMove(state, *bench().desk);
+}
+void BM_FrameReadAfterMove_Desk(benchmark::State& state) {
+    frameReadAfterMove(state, *bench().client);
+}
 
 BENCHMARK(BM_AttributeRead_InProcess);
 BENCHMARK(BM_AttributeRead_Desk);
@@ -116,5 +154,9 @@ BENCHMARK(BM_WindowList500_InProcess)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WindowList500_Desk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameRead_InProcess);
 BENCHMARK(BM_FrameRead_Desk);
+BENCHMARK(BM_WindowList500AfterMove_InProcess)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowList500AfterMove_Desk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameReadAfterMove_InProcess);
+BENCHMARK(BM_FrameReadAfterMove_Desk);
 
 } // namespace

@@ -39,8 +39,10 @@ Json errorAnswer(const std::string& text) {
 
 } // namespace
 
-DeskServer::DeskServer(std::shared_ptr<DeskService> service, std::string path, std::size_t maxQueued)
-    : service_(std::move(service)), path_(std::move(path)), maxQueued_(maxQueued) {}
+DeskServer::DeskServer(std::shared_ptr<DeskService> service, std::string path, std::size_t maxQueued,
+                       std::size_t maxConnections)
+    : service_(std::move(service)), path_(std::move(path)), maxQueued_(maxQueued),
+      maxConnections_(maxConnections) {}
 
 DeskServer::~DeskServer() {
     stop();
@@ -81,9 +83,11 @@ void DeskServer::start() {
     if (::lstat(path_.c_str(), &made) == 0) {
         socketInode_ = made.st_ino;
     }
-    if (::pipe2(wakePipe_, O_CLOEXEC) != 0) {
+    // Woken to stop, and by every connection that ends.
+    if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
         throw systemError("pipe");
     }
+    spareFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     started_ = true;
     acceptor_ = platform::dispatch::Thread::start(
         "corvane.desk.accept", platform::dispatch::QoS::userInitiated, [this] { acceptLoop(); });
@@ -122,6 +126,10 @@ void DeskServer::stop() {
     service_->endAllSessions();
     ::close(wakePipe_[0]);
     ::close(wakePipe_[1]);
+    if (spareFd_ >= 0) {
+        ::close(spareFd_);
+        spareFd_ = -1;
+    }
 }
 
 void DeskServer::reapFinished() {
@@ -142,6 +150,34 @@ void DeskServer::reapFinished() {
     }
 }
 
+void DeskServer::refuse(int fd, const std::string& why) {
+    LineSocket socket(fd);
+    socket.writeLine(errorAnswer("refused: " + why).dump());
+    if (!refusing_) {
+        refusing_ = true;
+        platform::system::log("Corvane: the desk refuses connections: " + why);
+    }
+}
+
+void DeskServer::refuseForWantOfFiles() {
+    // The waiting connection would keep the socket readable and this loop spinning: take it with the spare
+    // file, tell it why, and keep the spare again.
+    if (spareFd_ >= 0) {
+        ::close(spareFd_);
+        spareFd_ = -1;
+    }
+    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0) {
+        refuse(fd, "the desk has no file left for another connection");
+    }
+    spareFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && spareFd_ < 0) {
+        // Nothing to take the connection with: wait for a connection to end rather than spin.
+        pollfd wake{wakePipe_[0], POLLIN, 0};
+        ::poll(&wake, 1, 100);
+    }
+}
+
 void DeskServer::acceptLoop() {
     for (;;) {
         pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
@@ -153,19 +189,42 @@ void DeskServer::acceptLoop() {
             return;
         }
         if (fds[1].revents) {
-            return;
+            char drained[64];
+            while (::read(wakePipe_[0], drained, sizeof drained) > 0) {
+            }
+            {
+                std::lock_guard held(lock_);
+                if (stopping_) {
+                    return;
+                }
+            }
+            reapFinished();
+            continue;
         }
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE) {
+                refuseForWantOfFiles();
+            }
             continue;
         }
-        auto socket = std::make_shared<LineSocket>(fd);
         auto uid = peerUid(fd);
         if (!uid || !peerAllowed(*uid, ::getuid())) {
-            socket->writeLine(errorAnswer("refused: the desk serves only its own user").dump());
+            LineSocket(fd).writeLine(errorAnswer("refused: the desk serves only its own user").dump());
             continue;
         }
         reapFinished();
+        std::size_t open = 0;
+        {
+            std::lock_guard held(lock_);
+            open = connections_.size();
+        }
+        if (open >= maxConnections_) {
+            refuse(fd, "the desk serves at most " + std::to_string(maxConnections_) + " connections at once");
+            continue;
+        }
+        refusing_ = false;
+        auto socket = std::make_shared<LineSocket>(fd);
         socket->queueWrites(maxQueued_);
         auto connection = std::make_shared<Connection>();
         connection->socket = socket;
@@ -267,6 +326,9 @@ void DeskServer::serve(const std::shared_ptr<Connection>& connection) {
         service_->endSession(peer.session);
     }
     connection->done = true;
+    // The acceptor joins this thread and closes the socket now, not when the next client comes.
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(wakePipe_[1], &byte, 1);
 }
 
 } // namespace corvane::desk

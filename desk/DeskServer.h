@@ -17,13 +17,20 @@ class Thread;
 // Serves a DeskService on a Unix-domain socket: mode 0600, only the desk's own user, one thread per
 // connection, and a bad request is answered with an error without ending the connection or the desk. No
 // client makes the desk wait: what a client does not read waits in its own queue, and a client more than
-// `maxQueued` bytes behind is disconnected.
+// `maxQueued` bytes behind is disconnected. At most `maxConnections` connections are served at once, and
+// one that comes when the process has no file left for it: further ones are told so and closed, and a
+// connection that ends gives back its thread and files at once.
 namespace corvane::desk {
+
+// Far more than the programs on one desk use (a few connections each), far fewer threads than a process
+// may have.
+inline constexpr std::size_t defaultMaxConnections = 2048;
 
 class DeskServer {
 public:
     DeskServer(std::shared_ptr<DeskService> service, std::string path,
-               std::size_t maxQueued = platform::desk::maxQueuedBytes);
+               std::size_t maxQueued = platform::desk::maxQueuedBytes,
+               std::size_t maxConnections = defaultMaxConnections);
     ~DeskServer();
     DeskServer(const DeskServer&) = delete;
     DeskServer& operator=(const DeskServer&) = delete;
@@ -46,10 +53,18 @@ private:
     void serve(const std::shared_ptr<Connection>& connection);
     std::string answerText(DeskService::Peer& peer, const Json& request);
     void reapFinished();
+    // Tells a connection the desk does not serve why, and closes it; logs when refusing begins.
+    void refuse(int fd, const std::string& why);
+    // Accepts and refuses one connection while the process has no file to spare.
+    void refuseForWantOfFiles();
 
     std::shared_ptr<DeskService> service_;
     std::string path_;
     std::size_t maxQueued_;
+    std::size_t maxConnections_;
+    // Held in reserve, so that a connection can still be accepted and told why when no file is left.
+    int spareFd_ = -1;
+    bool refusing_ = false;
     int listenFd_ = -1;
     ino_t socketInode_ = 0;
     int wakePipe_[2] = {-1, -1};

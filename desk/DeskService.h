@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/desk/KeptEntries.h"
 #include "platform/desk/Socket.h"
 #include "platform/desk/Wire.h"
 #include "platform/sim/Desktop.h"
@@ -63,6 +64,8 @@ public:
         std::shared_ptr<Session> session;
         // The user at the other end of the connection.
         uid_t uid = ::getuid();
+        // The window-list entries this connection has carried, for a client that keeps them.
+        platform::desk::KeptEntries kept;
     };
 
     explicit DeskService(std::shared_ptr<platform::sim::Desktop> desk);

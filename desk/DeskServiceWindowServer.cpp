@@ -29,17 +29,31 @@ std::optional<Json> privateKind(const cg::PrivateFunction& f) {
         f);
 }
 
+// A window list as the client asked for it: in full, or with the entries its connection already holds as
+// their numbers (platform/desk/KeptEntries.h).
+Json listAnswer(DeskService::Peer& peer, const Json& request, const std::optional<platform::cf::Array>& list,
+                bool whole) {
+    if (!list) {
+        return Json{{"list", nullptr}};
+    }
+    const auto kept = request.find("kept");
+    if (kept != request.end() && *kept == true) {
+        return Json{{"list", peer.kept.encode(*list, whole)}};
+    }
+    return Json{{"list", toJson(platform::cf::Value(*list))}};
+}
+
 } // namespace
 
 void DeskService::addWindowServerHandlers() {
     auto& d = desk_;
     auto& h = handlers_;
-    h["cgWindowList"] = [d](Peer&, const Json& r) {
+    h["cgWindowList"] = [d](Peer& p, const Json& r) {
         auto list = d->cgWindowList(integerAt<cg::ListOptions>(r, "options"),
                                     integerAt<cg::WindowNumber>(r, "relativeTo"));
-        return Json{{"list", list ? toJson(platform::cf::Value(*list)) : Json(nullptr)}};
+        return listAnswer(p, r, list, true);
     };
-    h["cgDescribeWindows"] = [d](Peer&, const Json& r) {
+    h["cgDescribeWindows"] = [d](Peer& p, const Json& r) {
         std::vector<cg::WindowNumber> numbers;
         const Json& given = member(r, "numbers");
         if (!given.is_array()) {
@@ -48,8 +62,7 @@ void DeskService::addWindowServerHandlers() {
         for (const auto& n : given) {
             numbers.push_back(corvane::json::decodeAs<cg::WindowNumber>(n));
         }
-        auto list = d->cgDescribeWindows(numbers);
-        return Json{{"list", list ? toJson(platform::cf::Value(*list)) : Json(nullptr)}};
+        return listAnswer(p, r, d->cgDescribeWindows(numbers), false);
     };
     h["cgActiveDisplays"] = [d](Peer&, const Json&) { return Json{{"displays", d->cgActiveDisplays()}}; };
     h["cgMainDisplay"] = [d](Peer&, const Json&) { return Json{{"display", d->cgMainDisplay()}}; };

@@ -61,6 +61,9 @@ int runServe(const std::vector<std::string>& args, std::ostream& err) {
     auto term = scheduler->watchSignal(SIGTERM, stop);
     auto interrupt = scheduler->watchSignal(SIGINT, stop);
     auto service = std::make_shared<DeskService>(desk);
+    // Each connection takes two files; the usual soft limit of 1024 would refuse clients long before the
+    // desk's own limit of connections.
+    platform::desk::raiseOpenFileLimit();
     DeskServer server(service, platform::desk::resolveSocketPath(options.socket));
     try {
         server.start();

@@ -103,47 +103,47 @@ void DeskClient::lost(const std::string& why) {
     throw SocketError("lost the desk at " + path_ + ": " + why);
 }
 
-std::unique_ptr<LineSocket> DeskClient::takeSocket() {
+std::unique_ptr<DeskClient::Connection> DeskClient::takeConnection() {
+    if (closed_) {
+        throw SocketError("the desk client is closed");
+    }
     {
         std::lock_guard held(poolLock_);
         if (!idle_.empty()) {
-            auto socket = std::move(idle_.back());
+            auto connection = std::move(idle_.back());
             idle_.pop_back();
-            return socket;
+            return connection;
         }
     }
-    std::unique_ptr<LineSocket> socket;
+    auto connection = std::make_unique<Connection>();
     try {
-        socket = LineSocket::connect(path_);
+        connection->socket = LineSocket::connect(path_);
     } catch (const SocketError& e) {
         lost(e.what());
     }
     std::string line;
-    if (!socket->writeLine(Json{{"op", "hello"}, {"role", "requests"}, {"session", session_}}.dump()) ||
-        socket->readLine(line, maxAnswerBytes) != LineSocket::Read::line) {
+    if (!connection->socket->writeLine(
+            Json{{"op", "hello"}, {"role", "requests"}, {"session", session_}}.dump()) ||
+        connection->socket->readLine(line, maxAnswerBytes) != LineSocket::Read::line) {
         lost("the desk closed a new connection");
     }
-    return socket;
+    return connection;
 }
 
-void DeskClient::giveBack(std::unique_ptr<LineSocket> socket) {
+void DeskClient::giveBack(std::unique_ptr<Connection> connection) {
     std::lock_guard held(poolLock_);
     if (!closed_) {
-        idle_.push_back(std::move(socket));
+        idle_.push_back(std::move(connection));
     }
 }
 
-Json DeskClient::call(std::string_view op, Json args) {
-    if (closed_) {
-        throw SocketError("the desk client is closed");
-    }
+Json DeskClient::exchange(Connection& connection, std::string_view op, Json args) {
     args["op"] = op;
-    auto socket = takeSocket();
     std::string line;
-    if (!socket->writeLine(args.dump()) || socket->readLine(line, maxAnswerBytes) != LineSocket::Read::line) {
+    if (!connection.socket->writeLine(args.dump()) ||
+        connection.socket->readLine(line, maxAnswerBytes) != LineSocket::Read::line) {
         lost("no answer to " + std::string(op));
     }
-    giveBack(std::move(socket));
     auto answer = objectFromLine(line);
     if (!answer) {
         throw WireError("the desk answered " + std::string(op) + " with something that is not a JSON object");
@@ -153,6 +153,35 @@ Json DeskClient::call(std::string_view op, Json args) {
                         answer->value("error", std::string("?")));
     }
     return std::move(*answer);
+}
+
+Json DeskClient::call(std::string_view op, Json args) {
+    auto connection = takeConnection();
+    std::optional<Json> answer;
+    try {
+        answer = exchange(*connection, op, std::move(args));
+    } catch (const WireError&) {
+        // A refusal leaves the connection as it was.
+        giveBack(std::move(connection));
+        throw;
+    }
+    giveBack(std::move(connection));
+    return std::move(*answer);
+}
+
+std::optional<cf::Array> DeskClient::keptList(std::string_view op, Json args, bool whole) {
+    args["kept"] = true;
+    // A connection whose answer was not read to its end may hold other entries than the desk thinks: it is
+    // dropped rather than given back.
+    auto connection = takeConnection();
+    const Json answer = exchange(*connection, op, std::move(args));
+    const Json& list = member(answer, "list");
+    std::optional<cf::Array> out;
+    if (!list.is_null()) {
+        out = connection->kept.decode(list, whole);
+    }
+    giveBack(std::move(connection));
+    return out;
 }
 
 void DeskClient::readPushes() {

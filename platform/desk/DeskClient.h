@@ -2,6 +2,7 @@
 
 #include "platform/Backend.h"
 #include "platform/cg/WindowContentsBackend.h"
+#include "platform/desk/KeptEntries.h"
 #include "platform/desk/Socket.h"
 #include "platform/desk/Wire.h"
 #include "platform/system/HostSystem.h"
@@ -191,8 +192,17 @@ private:
     class RemoteTap;
     struct Handlers;
 
-    std::unique_ptr<LineSocket> takeSocket();
-    void giveBack(std::unique_ptr<LineSocket> socket);
+    // A request connection of the pool, with the window-list entries it has carried.
+    struct Connection {
+        std::unique_ptr<LineSocket> socket;
+        KeptEntries kept;
+    };
+    std::unique_ptr<Connection> takeConnection();
+    void giveBack(std::unique_ptr<Connection> connection);
+    // One request on the connection; the answer, WireError for an error answer.
+    Json exchange(Connection& connection, std::string_view op, Json args);
+    // A window list or description with the entries the connection already holds left out on the wire.
+    std::optional<cf::Array> keptList(std::string_view op, Json args, bool whole);
     void reportLost(const std::string& why);
     [[noreturn]] void lost(const std::string& why);
     void readPushes();
@@ -210,7 +220,7 @@ private:
     std::atomic<bool> closed_{false};
 
     std::mutex poolLock_;
-    std::vector<std::unique_ptr<LineSocket>> idle_;
+    std::vector<std::unique_ptr<Connection>> idle_;
 
     std::unique_ptr<LineSocket> events_;
     std::shared_ptr<dispatch::Thread> reader_;

@@ -20,18 +20,6 @@ inline ax::Error errorOf(const Json& answer) {
     return static_cast<ax::Error>(intAt(answer, "error"));
 }
 
-inline std::optional<cf::Array> arrayOrNothing(const Json& answer) {
-    const Json& list = member(answer, "list");
-    if (list.is_null()) {
-        return std::nullopt;
-    }
-    cf::Value value = valueFromJson(list);
-    if (const cf::Array* a = value.asArray()) {
-        return *a;
-    }
-    throw WireError("a window list must be an array");
-}
-
 // The callbacks registered with the desk under ids this client chose, so a push names them.
 struct DeskClient::Handlers {
     std::map<std::uint64_t, std::weak_ptr<RemoteObserver>> observers;

@@ -8,11 +8,11 @@ using corvane::Point;
 using corvane::Rect;
 
 std::optional<cf::Array> DeskClient::cgWindowList(cg::ListOptions options, cg::WindowNumber relativeTo) {
-    return arrayOrNothing(call("cgWindowList", {{"options", options}, {"relativeTo", relativeTo}}));
+    return keptList("cgWindowList", {{"options", options}, {"relativeTo", relativeTo}}, true);
 }
 
 std::optional<cf::Array> DeskClient::cgDescribeWindows(const std::vector<cg::WindowNumber>& numbers) {
-    return arrayOrNothing(call("cgDescribeWindows", {{"numbers", numbers}}));
+    return keptList("cgDescribeWindows", {{"numbers", numbers}}, false);
 }
 
 std::vector<cg::DisplayId> DeskClient::cgActiveDisplays() {

@@ -37,6 +37,10 @@ bool peerAllowed(uid_t peer, uid_t own);
 // The user id of the process at the other end of a connected Unix socket.
 std::optional<uid_t> peerUid(int fd);
 
+// Raises this process's soft limit of open files to its hard limit, as a server of many connections does;
+// the limit it has now.
+std::size_t raiseOpenFileLimit();
+
 // A connected socket that reads and writes whole lines. Writes may come from several threads; reads from
 // one thread at a time.
 class LineSocket {

@@ -64,6 +64,39 @@ TEST_F(DeskClientTest, WindowListsScreensAndApplicationsEqualTheDesktopInProcess
     EXPECT_EQ(client->cgWindowList(cg::listAll, cg::nullWindow), std::nullopt);
 }
 
+TEST_F(DeskClientTest, TheKeptWindowListStaysRightAsTheDesktopChanges) {
+    auto client = connectClient();
+    const cg::ListOptions onScreen = cg::listOnScreenOnly | cg::listExcludeDesktopElements;
+    const auto sameAsInProcess = [&](const char* after) {
+        for (cg::ListOptions options : {onScreen, cg::listAll}) {
+            EXPECT_EQ(client->cgWindowList(options, cg::nullWindow),
+                      desk->cgWindowList(options, cg::nullWindow))
+                << after;
+        }
+        EXPECT_EQ(client->cgDescribeWindows({101, 202}), desk->cgDescribeWindows({101, 202})) << after;
+    };
+    sameAsInProcess("the first read");
+    sameAsInProcess("a read with nothing changed");
+    desk->setFrameByApp(101, {130, 110, 600, 400});
+    sameAsInProcess("a move");
+    const cg::WindowNumber added = desk->addWindow(502, {.frame = {10, 40, 300, 200}, .title = "New"});
+    sameAsInProcess("an added window");
+    desk->destroyWindow(102);
+    sameAsInProcess("a removed window");
+    desk->raiseByApp(201);
+    sameAsInProcess("a raise");
+    desk->switchSpace(desk->cgMainDisplay(), desk->spaces(desk->cgMainDisplay()).at(1));
+    sameAsInProcess("a Space change");
+    desk->moveToSpace(added, desk->spaces(desk->cgMainDisplay()).at(1));
+    desk->minimize(202);
+    sameAsInProcess("a window moved to the Space and one minimised");
+    desk->setListEntryEditor(201,
+                             [](platform::cf::Dictionary& d) { d.erase(std::string(cg::windowNumberKey)); });
+    sameAsInProcess("an entry without its number");
+    desk->quit(502);
+    sameAsInProcess("an application quit");
+}
+
 TEST_F(DeskClientTest, AttributeWritesReachTheDesktop) {
     auto client = connectClient();
     const auto window = desk->windowElement(101);

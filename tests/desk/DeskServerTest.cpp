@@ -26,7 +26,35 @@ namespace {
 
 using platform::desk::Json;
 using platform::desk::LineSocket;
-using DeskServerTest = DeskFixture;
+class DeskServerTest : public DeskFixture {
+protected:
+    // Serves the same desktop anew with other limits.
+    void restartServer(std::size_t maxQueued, std::size_t maxConnections = desk::defaultMaxConnections) {
+        server->stop();
+        server = std::make_unique<desk::DeskServer>(service, socketPath, maxQueued, maxConnections);
+        server->start();
+    }
+};
+
+// The lines the desk logs while it lives.
+class CapturedLog {
+public:
+    CapturedLog()
+        : previous_(platform::system::setLogSink([this](std::string_view line) {
+              std::lock_guard held(lock_);
+              lines_.emplace_back(line);
+          })) {}
+    ~CapturedLog() { platform::system::setLogSink(previous_); }
+    std::vector<std::string> lines() const {
+        std::lock_guard held(lock_);
+        return lines_;
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::vector<std::string> lines_;
+    platform::system::LogSink previous_;
+};
 
 Json ask(LineSocket& socket, const std::string& line) {
     EXPECT_TRUE(socket.writeLine(line));
@@ -122,15 +150,8 @@ TEST_F(DeskServerTest, DeepNestingIsAnsweredWithAnErrorAndTheDeskKeepsServing) {
 
 TEST_F(DeskServerTest, AClientThatStopsReadingIsLetGoAndStallsNoOne) {
     constexpr std::size_t queueLimit = 128 * 1024;
-    server->stop();
-    server = std::make_unique<desk::DeskServer>(service, socketPath, queueLimit);
-    server->start();
-    std::mutex logLock;
-    std::vector<std::string> logged;
-    auto previous = platform::system::setLogSink([&](std::string_view line) {
-        std::lock_guard held(logLock);
-        logged.emplace_back(line);
-    });
+    restartServer(queueLimit);
+    auto log = std::make_unique<CapturedLog>();
     // A hung client: registered, watching every mouse move, and never reading again.
     auto hung = LineSocket::connect(socketPath);
     ASSERT_EQ(
@@ -155,13 +176,103 @@ TEST_F(DeskServerTest, AClientThatStopsReadingIsLetGoAndStallsNoOne) {
         }
     }
     EXPECT_TRUE(pumpUntil([&] { return desk->app(777)->terminated; }));
-    platform::system::setLogSink(previous);
-    std::lock_guard held(logLock);
+    const auto logged = log->lines();
+    log.reset();
     ASSERT_FALSE(logged.empty());
     EXPECT_NE(logged.front().find("the desk disconnects a client that fell behind (pid 777)"),
               std::string::npos)
         << logged.front();
     EXPECT_EQ(ctl({"ping"}), desk::ctlOk);
+}
+
+// Open files or threads of this process, as the kernel lists them.
+std::size_t entriesOf(const char* folder) {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) {
+        ++n;
+    }
+    return n;
+}
+
+void sendRaw(LineSocket& socket, std::string_view bytes) {
+    ASSERT_EQ(::send(socket.fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+}
+
+TEST_F(DeskServerTest, AThousandConnectionsStallNoOneAndLeaveNothingBehind) {
+    constexpr std::size_t crowdSize = 1000;
+    // This process holds both ends of every connection, and the desk a wake-up file for each.
+    if (platform::desk::raiseOpenFileLimit() < 4 * crowdSize) {
+        GTEST_SKIP() << "this process may not open enough files";
+    }
+    auto client = connectClient();
+    const auto all = platform::cg::listAll;
+    ASSERT_EQ(client->cgWindowList(all, platform::cg::nullWindow),
+              desk->cgWindowList(all, platform::cg::nullWindow));
+    const std::size_t files = entriesOf("/proc/self/fd");
+    const std::size_t threads = entriesOf("/proc/self/task");
+
+    // A thousand connections, each in the middle of a request.
+    std::vector<std::unique_ptr<LineSocket>> crowd;
+    for (std::size_t i = 0; i < crowdSize; ++i) {
+        crowd.push_back(LineSocket::connect(socketPath));
+        sendRaw(*crowd.back(), R"({"op": "pi)");
+    }
+    // A client and a control command are served meanwhile.
+    desk->setFrameByApp(101, {120, 100, 600, 400});
+    EXPECT_EQ(client->cgWindowList(all, platform::cg::nullWindow),
+              desk->cgWindowList(all, platform::cg::nullWindow));
+    EXPECT_EQ(ctl({"ping"}), desk::ctlOk);
+    // Each of the thousand gets its answer once its request is whole.
+    for (auto& socket : crowd) {
+        sendRaw(*socket, "ng\"}\n");
+    }
+    std::size_t answered = 0;
+    for (auto& socket : crowd) {
+        std::string line;
+        answered += socket->readLine(line, platform::desk::maxAnswerBytes) == LineSocket::Read::line &&
+                    Json::parse(line, nullptr, false).value("ok", false);
+    }
+    EXPECT_EQ(answered, crowdSize);
+
+    crowd.clear();
+    EXPECT_TRUE(pumpUntil(
+        [&] { return entriesOf("/proc/self/fd") <= files && entriesOf("/proc/self/task") <= threads; },
+        std::chrono::seconds(20)))
+        << entriesOf("/proc/self/fd") << " files (" << files << " before), " << entriesOf("/proc/self/task")
+        << " threads (" << threads << " before)";
+    EXPECT_EQ(client->cgWindowList(all, platform::cg::nullWindow),
+              desk->cgWindowList(all, platform::cg::nullWindow));
+}
+
+TEST_F(DeskServerTest, ConnectionsBeyondTheLimitAreToldWhyAndServedOnceOthersClose) {
+    constexpr std::size_t limit = 8;
+    restartServer(platform::desk::maxQueuedBytes, limit);
+    auto log = std::make_unique<CapturedLog>();
+    std::vector<std::unique_ptr<LineSocket>> open;
+    for (std::size_t i = 0; i < limit; ++i) {
+        open.push_back(LineSocket::connect(socketPath));
+        ASSERT_EQ(ask(*open.back(), R"({"op": "ping"})").value("ok", false), true);
+    }
+    for (int i = 0; i < 3; ++i) {
+        auto refused = LineSocket::connect(socketPath);
+        std::string line;
+        ASSERT_EQ(refused->readLine(line, platform::desk::maxAnswerBytes), LineSocket::Read::line);
+        EXPECT_EQ(Json::parse(line).value("error", std::string()),
+                  "refused: the desk serves at most 8 connections at once");
+        EXPECT_EQ(refused->readLine(line, platform::desk::maxAnswerBytes), LineSocket::Read::closed);
+    }
+    EXPECT_NE(ctl({"ping"}), desk::ctlOk) << "a refused control command fails";
+    const auto logged = log->lines();
+    log.reset();
+    ASSERT_EQ(logged.size(), 1u) << "one line when refusing begins";
+    EXPECT_EQ(logged.front(),
+              "Corvane: the desk refuses connections: the desk serves at most 8 connections at once");
+
+    open.pop_back();
+    EXPECT_TRUE(pumpUntil([&] { return ctl({"ping"}) == desk::ctlOk; }));
+    for (auto& socket : open) {
+        EXPECT_EQ(ask(*socket, R"({"op": "ping"})").value("ok", false), true);
+    }
 }
 
 TEST_F(DeskServerTest, ASecondDeskOnTheSamePathIsRefused) {

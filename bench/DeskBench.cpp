@@ -5,10 +5,12 @@
 #include "desk/DeskService.h"
 #include "platform/desk/DeskClient.h"
 #include "platform/dispatch/RealScheduler.h"
+#include "platform/dispatch/Thread.h"
 #include "platform/sim/Desktop.h"
 
 #include <benchmark/benchmark.h>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -148,6 +150,35 @@ void BM_FrameReadAfterMove_Desk(benchmark::State& state) {
     frameReadAfterMove(state, *bench().client);
 }
 
+// The floor under every call through the desk: one byte to a thread blocked on a Unix socket and back, two
+// thread wake-ups and nothing else. On a machine whose cores are idle the wake-ups dominate every figure
+// above.
+void BM_SocketRoundTrip_Floor(benchmark::State& state) {
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) {
+        state.SkipWithError("no socket pair");
+        return;
+    }
+    auto echo = platform::dispatch::Thread::start(
+        "bench.echo", platform::dispatch::QoS::userInteractive, [fd = fds[1]] {
+            char byte = 0;
+            while (::read(fd, &byte, 1) == 1 && byte != 0) {
+                [[maybe_unused]] const auto n = ::write(fd, &byte, 1);
+            }
+        });
+    char byte = 1;
+    for (auto _ : state) {
+        [[maybe_unused]] const auto sent = ::write(fds[0], &byte, 1);
+        [[maybe_unused]] const auto got = ::read(fds[0], &byte, 1);
+    }
+    byte = 0;
+    [[maybe_unused]] const auto last = ::write(fds[0], &byte, 1);
+    echo->join();
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
+BENCHMARK(BM_SocketRoundTrip_Floor);
 BENCHMARK(BM_AttributeRead_InProcess);
 BENCHMARK(BM_AttributeRead_Desk);
 BENCHMARK(BM_WindowList500_InProcess)->Unit(benchmark::kMicrosecond);

@@ -251,6 +251,7 @@ std::string DeskServer::answerText(DeskService::Peer& peer, const Json& request)
 
 void DeskServer::serve(const std::shared_ptr<Connection>& connection) {
     LineSocket& socket = *connection->socket;
+    socket.spinBeforeWaiting(platform::desk::requestSpin);
     DeskService::Peer peer;
     peer.uid = peerUid(socket.fd()).value_or(peer.uid);
     bool events = false;
@@ -307,6 +308,8 @@ void DeskServer::serve(const std::shared_ptr<Connection>& connection) {
             if (role == "events") {
                 peer.session = service_->openSession(member(request, "app"), connection->socket);
                 events = true;
+                // Tap answers come seldom; this connection's reader sleeps at once.
+                socket.spinBeforeWaiting(std::chrono::microseconds{0});
             } else if (role == "requests") {
                 peer.session = service_->findSession(uintAt(request, "session"));
                 if (!peer.session) {

@@ -118,6 +118,7 @@ std::unique_ptr<DeskClient::Connection> DeskClient::takeConnection() {
     auto connection = std::make_unique<Connection>();
     try {
         connection->socket = LineSocket::connect(path_);
+        connection->socket->spinBeforeWaiting(requestSpin);
     } catch (const SocketError& e) {
         lost(e.what());
     }

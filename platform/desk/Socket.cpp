@@ -146,6 +146,32 @@ std::unique_ptr<LineSocket> LineSocket::connect(const std::string& path) {
     return std::make_unique<LineSocket>(fd);
 }
 
+bool LineSocket::spinForInput() {
+    if (spin_.count() <= 0) {
+        return false;
+    }
+    if (wake_ >= 0) {
+        // Bytes waiting to go out are sent by awaitInput; do not hold them back by spinning.
+        std::lock_guard held(writeLock_);
+        if (fellBehind_ || !queued_.empty()) {
+            return false;
+        }
+    }
+    const auto until = std::chrono::steady_clock::now() + spin_;
+    char chunk[65536];
+    do {
+        const ssize_t got = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (got > 0) {
+            buffer_.append(chunk, static_cast<std::size_t>(got));
+            return true;
+        }
+        if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            return false; // the blocking read reports the end
+        }
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+}
+
 LineSocket::Read LineSocket::readLine(std::string& line, std::size_t cap) {
     bool skipping = false;
     for (;;) {
@@ -171,6 +197,9 @@ LineSocket::Read LineSocket::readLine(std::string& line, std::size_t cap) {
         } else if (start_ > 0) {
             buffer_.erase(0, start_);
             start_ = 0;
+        }
+        if (spinForInput()) {
+            continue;
         }
         if (wake_ >= 0 && !awaitInput()) {
             return Read::fellBehind;

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,10 @@
 
 // Unix-domain sockets carrying one JSON object per line, and where the desk's socket is found.
 namespace platform::desk {
+
+// How long both ends of a request connection look for the next line before they sleep: longer than the desk
+// takes to answer a usual request, short enough to cost little when nothing comes.
+inline constexpr std::chrono::microseconds requestSpin{50};
 
 // The environment variable naming the desk's socket, like a display server's address.
 inline constexpr const char* socketEnvironmentVariable = "CORVANE_DESK";
@@ -59,6 +64,11 @@ public:
     // queue is dropped, and readLine answers fellBehind.
     void queueWrites(std::size_t cap);
 
+    // For request and answer traffic: before a read blocks, it looks for input without waiting for up to
+    // this long. An answer that comes within it costs no thread wake-up, which on a machine with idle cores
+    // costs more than the whole request.
+    void spinBeforeWaiting(std::chrono::microseconds span) { spin_ = span; }
+
     enum class Read { line, closed, tooLong, fellBehind };
     // The next line without its newline. A line longer than `cap` is skipped up to its newline and reported
     // as tooLong, so the next read starts at the following line.
@@ -74,8 +84,11 @@ private:
     void sendQueued();
     // Waits until there is input, sending queued bytes meanwhile; false once the other end fell behind.
     bool awaitInput();
+    // Input read within the spin span without blocking; false when none came (or the socket ended).
+    bool spinForInput();
 
     int fd_;
+    std::chrono::microseconds spin_{0};
     std::mutex writeLock_;
     std::string buffer_;
     std::size_t start_ = 0;

@@ -1,6 +1,7 @@
 #include "platform/system/Trash.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/system/Descriptor.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -86,7 +87,7 @@ TrashResult moveToTrash(const std::filesystem::path& item) {
             }
             return failed(info.string() + ": " + std::strerror(errno));
         }
-        const bool written = ::write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size());
+        const bool written = writeAll(fd, record);
         ::close(fd);
         const auto target = *trash / "files" / name;
         if (written && !std::filesystem::exists(std::filesystem::symlink_status(target, ec)) &&

@@ -2,9 +2,8 @@
 
 #include "platform/system/ChildProcess.h"
 #include "platform/system/FeedUpdater.h"
+#include "platform/system/UserFolders.h"
 #include "platform/system/XdgAutostart.h"
-
-#include <cstdlib>
 
 namespace platform::system {
 
@@ -58,16 +57,15 @@ bundle::Bundle HostSystem::mainBundle() const {
 
 std::shared_ptr<updates::UpdaterController>
 HostSystem::makeUpdaterController(std::shared_ptr<updates::UpdaterDelegate> delegate) const {
-    const char* home = std::getenv("HOME");
-    if (!home || !std::filesystem::path(home).is_absolute()) {
+    const auto home = environmentHome();
+    if (!home) {
         return nullptr;
     }
     const auto version = mainBundle().infoString("CFBundleShortVersionString");
     return updates::FeedUpdater::make(
-        std::move(delegate),
-        {.currentVersion = version.value_or("dev"),
-         .settingsFile = std::filesystem::path(home) / "Library/Application Support/Corvane/updater.json",
-         .openPage = options_.openPage});
+        std::move(delegate), {.currentVersion = version.value_or("dev"),
+                              .settingsFile = *home / "Library/Application Support/Corvane/updater.json",
+                              .openPage = options_.openPage});
 }
 
 } // namespace platform::system

@@ -3,10 +3,10 @@
 #include "platform/Backend.h"
 
 #include "platform/system/SafeFile.h"
+#include "platform/system/UserFolders.h"
 
 #include <sys/utsname.h>
 
-#include <cstdlib>
 #include <sstream>
 
 namespace platform::system::host {
@@ -45,11 +45,11 @@ std::string osVersionString() {
 }
 
 std::optional<std::filesystem::path> crashReportsFolder() {
-    const char* home = std::getenv("HOME");
-    if (!home || !std::filesystem::path(home).is_absolute()) {
+    const auto home = environmentHome();
+    if (!home) {
         return std::nullopt;
     }
-    return std::filesystem::path(home) / "Library" / "Logs" / "DiagnosticReports";
+    return *home / "Library" / "Logs" / "DiagnosticReports";
 }
 
 } // namespace platform::system::host

@@ -2,13 +2,13 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/system/Descriptor.h"
+#include "platform/system/UserFolders.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -19,13 +19,8 @@ namespace {
 constexpr int namesTried = 1000;
 
 std::optional<std::filesystem::path> trashFolder() {
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && std::filesystem::path(data).is_absolute()) {
-        return std::filesystem::path(data) / "Trash";
-    }
-    if (const char* home = std::getenv("HOME"); home && std::filesystem::path(home).is_absolute()) {
-        return std::filesystem::path(home) / ".local" / "share" / "Trash";
-    }
-    return std::nullopt;
+    const auto data = userFolder("XDG_DATA_HOME", std::filesystem::path(".local") / "share");
+    return data ? std::optional(*data / "Trash") : std::nullopt;
 }
 
 // The Path key's escaping: every byte outside the unreserved set and "/" as %XX.

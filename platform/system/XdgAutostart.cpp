@@ -1,8 +1,8 @@
 #include "platform/system/XdgAutostart.h"
 
 #include "platform/system/SafeFile.h"
+#include "platform/system/UserFolders.h"
 
-#include <cstdlib>
 #include <sstream>
 
 namespace platform::system::xdg {
@@ -43,15 +43,11 @@ std::string trimmed(std::string line) {
 } // namespace
 
 std::optional<std::filesystem::path> autostartFile(std::string_view name) {
-    std::filesystem::path config;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && std::filesystem::path(xdg).is_absolute()) {
-        config = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && std::filesystem::path(home).is_absolute()) {
-        config = std::filesystem::path(home) / ".config";
-    } else {
+    const auto config = userFolder("XDG_CONFIG_HOME", ".config");
+    if (!config) {
         return std::nullopt;
     }
-    return config / "autostart" / (std::string(name) + ".desktop");
+    return *config / "autostart" / (std::string(name) + ".desktop");
 }
 
 std::optional<std::string> autostartEntry(const std::filesystem::path& executable, std::string_view name) {

@@ -8,10 +8,6 @@
 
 namespace platform::updates {
 
-namespace {
-constexpr std::chrono::seconds shortestInterval{60};
-}
-
 std::shared_ptr<FeedUpdater> FeedUpdater::make(std::shared_ptr<UpdaterDelegate> delegate,
                                                Environment environment) {
     return std::shared_ptr<FeedUpdater>(new FeedUpdater(std::move(delegate), std::move(environment)));
@@ -34,7 +30,7 @@ void FeedUpdater::setAutomaticallyChecksForUpdates(bool on) {
 }
 
 void FeedUpdater::setUpdateCheckInterval(std::chrono::seconds interval) {
-    settings_.checkInterval = std::max(interval, shortestInterval);
+    settings_.checkInterval = std::max(interval, shortestCheckInterval);
     save();
     scheduleNext();
 }

@@ -8,8 +8,6 @@ namespace platform::updates {
 
 namespace {
 constexpr std::size_t settingsLimit = 64 * 1024;
-// Fewer checks than one a minute would only load the feed's server.
-constexpr std::chrono::seconds shortestInterval{60};
 } // namespace
 
 UpdaterSettings loadUpdaterSettings(const std::filesystem::path& file) {
@@ -25,8 +23,8 @@ UpdaterSettings loadUpdaterSettings(const std::filesystem::path& file) {
     if (auto it = json.find("automaticChecks"); it != json.end() && it->is_boolean()) {
         settings.automaticChecks = it->get<bool>();
     }
-    if (auto it = json.find("checkInterval");
-        it != json.end() && it->is_number_integer() && it->get<long long>() >= shortestInterval.count()) {
+    if (auto it = json.find("checkInterval"); it != json.end() && it->is_number_integer() &&
+                                              it->get<long long>() >= shortestCheckInterval.count()) {
         settings.checkInterval = std::chrono::seconds(it->get<long long>());
     }
     if (auto it = json.find("sendsSystemProfile"); it != json.end() && it->is_boolean()) {

@@ -8,6 +8,9 @@
 // The Linux updater's own settings, kept in one small JSON file.
 namespace platform::updates {
 
+// Checks more often than once a minute would only load the feed's server.
+inline constexpr std::chrono::seconds shortestCheckInterval{60};
+
 struct UpdaterSettings {
     bool automaticChecks = true;
     std::chrono::seconds checkInterval{24 * 60 * 60};

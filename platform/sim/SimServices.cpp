@@ -9,8 +9,6 @@
 
 namespace platform::sim {
 
-namespace {} // namespace
-
 std::string lastPathComponent(std::string_view path) {
     const auto slash = path.find_last_of('/');
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
@@ -213,9 +211,7 @@ system::LaunchResult SimServices::launch(const system::LaunchSpec& spec, system:
         }
         const int pid = nextPid_++;
         program = std::make_shared<Program>(pid, std::move(onExit));
-        started_[pid] = program;
-        startOrder_.push_back(pid);
-        launchedSpecs_[pid] = spec;
+        started_[pid] = {program, spec};
         endsAt = behaviour.exitsWith;
     }
     if (endsAt) {
@@ -227,8 +223,8 @@ system::LaunchResult SimServices::launch(const system::LaunchSpec& spec, system:
 std::vector<StartedProgram> SimServices::startedPrograms() const {
     std::lock_guard guard(lock_);
     std::vector<StartedProgram> list;
-    for (int pid : startOrder_) {
-        list.push_back({pid, launchedSpecs_.at(pid), started_.at(pid)->exitStatus()});
+    for (const auto& [pid, started] : started_) {
+        list.push_back({pid, started.spec, started.program->exitStatus()});
     }
     return list;
 }
@@ -241,7 +237,7 @@ void SimServices::endProgram(int pid, system::ExitStatus status) {
         if (it == started_.end()) {
             return;
         }
-        program = it->second;
+        program = it->second.program;
     }
     program->end(status);
 }
@@ -266,8 +262,8 @@ std::vector<int> SimServices::processIDs(std::string_view name) const {
             pids.push_back(pid);
         }
     }
-    for (const auto& [pid, program] : started_) {
-        if (!program->exitStatus() && launchedSpecs_.at(pid).executable.filename() == name) {
+    for (const auto& [pid, started] : started_) {
+        if (!started.program->exitStatus() && started.spec.executable.filename() == name) {
             pids.push_back(pid);
         }
     }

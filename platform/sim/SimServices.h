@@ -171,9 +171,12 @@ private:
     std::vector<bool> reopenAnswers_;
     std::vector<workspace::TerminateReply> terminateAnswers_;
     std::map<std::filesystem::path, ProgramSpec> programs_;
-    std::map<int, std::shared_ptr<Program>> started_;
-    std::map<int, system::LaunchSpec> launchedSpecs_;
-    std::vector<int> startOrder_;
+    struct Started {
+        std::shared_ptr<Program> program;
+        system::LaunchSpec spec;
+    };
+    // By pid, which also orders them by start: pids only grow.
+    std::map<int, Started> started_;
     std::map<int, OtherProcess> others_;
     int nextPid_ = 70000;
     system::LoginItemStatus loginStatus_ = system::LoginItemStatus::notRegistered;

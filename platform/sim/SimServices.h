@@ -148,6 +148,7 @@ public:
 
 private:
     class Program;
+    std::shared_ptr<workspace::ApplicationDelegate> delegate() const;
     void answerReopen(bool hasVisibleWindows);
     void answerTerminate();
     struct HotKey {
@@ -156,6 +157,9 @@ private:
         system::HotKeyID id;
         system::HotKeyHandler deliver;
     };
+    // The application's hot key of that combination, or end; with lock_ held.
+    std::map<std::uint64_t, HotKey>::const_iterator hotKeyFor(std::uint32_t keyCode,
+                                                              std::uint32_t modifiers) const;
     struct OtherProcess {
         std::string name;
         bool ofThisUser = true;

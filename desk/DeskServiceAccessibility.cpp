@@ -84,15 +84,7 @@ void DeskService::addAccessibilityHandlers() {
     };
     h["axObserverRelease"] = [this](Peer& p, const Json& r) {
         Session& s = requireSession(p);
-        std::shared_ptr<ax::Observer> gone;
-        {
-            std::lock_guard held(s.lock);
-            auto it = s.observers.find(uintAt(r, "observer"));
-            if (it != s.observers.end()) {
-                gone = std::move(it->second);
-                s.observers.erase(it);
-            }
-        }
+        takeOut(s, s.observers, uintAt(r, "observer"));
         return Json::object();
     };
 }

@@ -73,16 +73,7 @@ void DeskService::addInputHandlers() {
     };
     h["tapRelease"] = [this](Peer& p, const Json& r) {
         Session& s = requireSession(p);
-        std::shared_ptr<cg::EventTap> gone;
-        {
-            std::lock_guard held(s.lock);
-            auto it = s.taps.find(uintAt(r, "tap"));
-            if (it != s.taps.end()) {
-                gone = std::move(it->second);
-                s.taps.erase(it);
-            }
-        }
-        if (gone) {
+        if (auto gone = takeOut(s, s.taps, uintAt(r, "tap"))) {
             gone->invalidate();
         }
         return Json::object();

@@ -18,4 +18,13 @@ inline Json optionalValue(const std::optional<platform::cf::Value>& v) {
     return v ? toJson(*v) : Json(nullptr);
 }
 
+// Takes a registration out of the session under its lock; it ends when the caller lets go, after the lock.
+template <class T>
+std::shared_ptr<T> takeOut(Session& s, std::map<std::uint64_t, std::shared_ptr<T>>& registry,
+                           std::uint64_t id) {
+    std::lock_guard held(s.lock);
+    auto node = registry.extract(id);
+    return node ? std::move(node.mapped()) : nullptr;
+}
+
 } // namespace corvane::desk

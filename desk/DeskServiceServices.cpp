@@ -1,16 +1,13 @@
 // The desk's side of the operating-system services its clients share: addresses opened, bundles and
 // applications of the desktop, an application's policy, global hot keys, and the system's requests to an
 // application (control commands).
-#include "desk/DeskService.h"
+#include "desk/DeskServiceParts.h"
 
 #include <future>
 
 namespace corvane::desk {
 
-using namespace platform::desk;
-namespace ws = platform::workspace;
 namespace sys = platform::system;
-using platform::Pid;
 
 namespace {
 Json optionalText(const std::optional<std::string>& text) {
@@ -19,17 +16,11 @@ Json optionalText(const std::optional<std::string>& text) {
 
 std::vector<std::string> stringsAt(const Json& r, std::string_view key) {
     const Json& list = member(r, key);
-    if (!list.is_array()) {
+    try {
+        return corvane::json::decodeArray<std::string>(list);
+    } catch (const WireError&) {
         throw WireError(std::string(key) + " must be a list of texts");
     }
-    std::vector<std::string> texts;
-    for (const auto& item : list) {
-        if (!item.is_string()) {
-            throw WireError(std::string(key) + " must be a list of texts");
-        }
-        texts.push_back(item.get<std::string>());
-    }
-    return texts;
 }
 
 Json waitForLaunch(const std::function<void(ws::LaunchCompletion)>& start) {

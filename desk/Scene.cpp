@@ -37,18 +37,6 @@ Json defaultScene() {
     return Json::parse(defaultSceneText);
 }
 
-namespace {
-
-template <class T>
-std::optional<T> optionalAt(const Json& j, std::string_view key, T (*read)(const Json&, std::string_view)) {
-    if (!j.contains(key) || j.at(std::string(key)).is_null()) {
-        return std::nullopt;
-    }
-    return read(j, key);
-}
-
-} // namespace
-
 sim::AppSpec appSpecFromJson(const Json& j) {
     sim::AppSpec spec;
     spec.pid = integerAt<platform::Pid>(j, "pid");
@@ -62,7 +50,7 @@ sim::AppSpec appSpecFromJson(const Json& j) {
         spec.policy = policyFromString(*policy);
     }
     spec.bundlePath = corvane::json::optional<std::string>(j, "bundlePath");
-    spec.enhancedUserInterface = optionalAt(j, "enhancedUserInterface", boolAt);
+    spec.enhancedUserInterface = corvane::json::optional<bool>(j, "enhancedUserInterface");
     return spec;
 }
 
@@ -77,22 +65,22 @@ sim::WindowSpec windowSpecFromJson(const Json& j) {
     spec.title = corvane::json::optional<std::string>(j, "title").value_or("");
     spec.subrole = corvane::json::optional<std::string>(j, "subrole").value_or(spec.subrole);
     spec.layer = corvane::json::optional<int>(j, "layer").value_or(0);
-    spec.alpha = optionalAt(j, "alpha", numberAt).value_or(1.0);
+    spec.alpha = corvane::json::optional<double>(j, "alpha").value_or(1.0);
     if (j.contains("minSize")) {
         spec.minSize = sizeFromJson(j.at("minSize"));
     }
     if (j.contains("maxSize")) {
         spec.maxSize = sizeFromJson(j.at("maxSize"));
     }
-    spec.resizable = optionalAt(j, "resizable", boolAt).value_or(true);
+    spec.resizable = corvane::json::optional<bool>(j, "resizable").value_or(true);
     if (j.contains("sizeStep")) {
         spec.sizeStep = sizeFromJson(j.at("sizeStep"));
     }
     spec.document = corvane::json::optional<std::string>(j, "document");
-    if (auto space = optionalAt(j, "space", uintAt)) {
+    if (auto space = corvane::json::optional<std::uint64_t>(j, "space")) {
         spec.space = *space;
     }
-    spec.minimized = optionalAt(j, "minimized", boolAt).value_or(false);
+    spec.minimized = corvane::json::optional<bool>(j, "minimized").value_or(false);
     return spec;
 }
 
@@ -156,10 +144,10 @@ void loadScene(sim::Desktop& desk, const Json& scene) {
             if (d.contains("visibleFrame")) {
                 spec.visibleFrame = rectFromJson(d.at("visibleFrame"));
             }
-            spec.scale = optionalAt(d, "scale", numberAt).value_or(spec.scale);
+            spec.scale = corvane::json::optional<double>(d, "scale").value_or(spec.scale);
             spec.name = corvane::json::optional<std::string>(d, "name").value_or(spec.name);
             spec.uuid = corvane::json::optional<std::string>(d, "uuid");
-            const auto count = optionalAt(d, "spaces", intAt).value_or(1);
+            const auto count = corvane::json::optional<std::int64_t>(d, "spaces").value_or(1);
             if (count < 1) {
                 throw SceneError("displays[" + std::to_string(i) + "]: a display has at least one Space");
             }
@@ -171,7 +159,7 @@ void loadScene(sim::Desktop& desk, const Json& scene) {
             const auto id = desk.addDisplay(spec);
             const auto made = desk.spaces(id);
             spaces.insert(spaces.end(), made.begin(), made.end());
-            if (auto current = optionalAt(d, "currentSpace", uintAt)) {
+            if (auto current = corvane::json::optional<std::uint64_t>(d, "currentSpace")) {
                 if (*current < 1 || *current > spaces.size()) {
                     throw SceneError("displays[" + std::to_string(i) + "]: no Space " +
                                      std::to_string(*current));
@@ -184,7 +172,7 @@ void loadScene(sim::Desktop& desk, const Json& scene) {
     for (std::size_t i = 0; i < apps.size(); ++i) {
         entry("applications[" + std::to_string(i) + "]", [&] {
             addApplication(desk, appSpecFromJson(apps[i]));
-            if (optionalAt(apps[i], "hidden", boolAt).value_or(false)) {
+            if (corvane::json::optional<bool>(apps[i], "hidden").value_or(false)) {
                 desk.hide(integerAt<platform::Pid>(apps[i], "pid"));
             }
         });

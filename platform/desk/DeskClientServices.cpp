@@ -11,15 +11,6 @@
 
 namespace platform::desk {
 
-namespace {
-std::optional<std::string> optionalString(const Json& answer, std::string_view key) {
-    const auto it = answer.find(key);
-    return it == answer.end() || !it->is_string() ? std::nullopt
-                                                  : std::optional<std::string>(it->get<std::string>());
-}
-
-} // namespace
-
 bool DeskClient::wsOpenURL(std::string_view url) {
     return boolAt(call("wsOpenURL", {{"url", url}}), "done");
 }
@@ -29,7 +20,8 @@ void DeskClient::wsRevealInFileViewer(const std::vector<std::string>& paths) {
 }
 
 std::optional<std::string> DeskClient::wsURLForApplication(std::string_view bundleID) {
-    return optionalString(call("wsURLForApplication", {{"bundleID", bundleID}}), "path");
+    return corvane::json::optional<std::string>(call("wsURLForApplication", {{"bundleID", bundleID}}),
+                                                "path");
 }
 
 std::string DeskClient::wsDisplayName(std::string_view path) {
@@ -37,7 +29,8 @@ std::string DeskClient::wsDisplayName(std::string_view path) {
 }
 
 std::optional<std::string> DeskClient::wsBundleIdentifier(std::string_view bundlePath) {
-    return optionalString(call("wsBundleIdentifier", {{"path", bundlePath}}), "bundleID");
+    return corvane::json::optional<std::string>(call("wsBundleIdentifier", {{"path", bundlePath}}),
+                                                "bundleID");
 }
 
 bool DeskClient::wsIsFilePackage(std::string_view path) {

@@ -12,11 +12,7 @@ std::optional<cf::Value> DeskClient::wsPreference(std::string_view key) {
 }
 
 std::vector<std::string> DeskClient::wsPreferredLanguages() {
-    std::vector<std::string> out;
-    for (const auto& l : taken(call("wsPreferredLanguages"), "languages")) {
-        out.push_back(l.get<std::string>());
-    }
-    return out;
+    return corvane::json::decodeArray<std::string>(member(call("wsPreferredLanguages"), "languages"));
 }
 
 bool DeskClient::wsReduceMotion() {

@@ -16,12 +16,7 @@ std::optional<cf::Array> DeskClient::cgDescribeWindows(const std::vector<cg::Win
 }
 
 std::vector<cg::DisplayId> DeskClient::cgActiveDisplays() {
-    const Json ids = taken(call("cgActiveDisplays"), "displays");
-    std::vector<cg::DisplayId> out;
-    for (const auto& id : ids) {
-        out.push_back(corvane::json::decodeAs<cg::DisplayId>(id));
-    }
-    return out;
+    return corvane::json::decodeArray<cg::DisplayId>(member(call("cgActiveDisplays"), "displays"));
 }
 
 cg::DisplayId DeskClient::cgMainDisplay() {

@@ -9,8 +9,6 @@
 
 namespace platform::sim {
 
-namespace {} // namespace
-
 std::string lastPathComponent(std::string_view path) {
     const auto slash = path.find_last_of('/');
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
@@ -139,18 +137,17 @@ void SimServices::requestReopen(bool hasVisibleWindows) {
     });
 }
 
+std::shared_ptr<workspace::ApplicationDelegate> SimServices::delegate() const {
+    std::lock_guard guard(lock_);
+    return delegate_;
+}
+
 void SimServices::answerReopen(bool hasVisibleWindows) {
-    {
-        std::shared_ptr<workspace::ApplicationDelegate> delegate;
-        {
-            std::lock_guard guard(lock_);
-            delegate = delegate_;
-        }
-        const bool answer =
-            delegate && delegate->shouldHandleReopen ? delegate->shouldHandleReopen(hasVisibleWindows) : true;
-        std::lock_guard guard(lock_);
-        reopenAnswers_.push_back(answer);
-    }
+    const auto delegate = this->delegate();
+    const bool answer =
+        delegate && delegate->shouldHandleReopen ? delegate->shouldHandleReopen(hasVisibleWindows) : true;
+    std::lock_guard guard(lock_);
+    reopenAnswers_.push_back(answer);
 }
 
 void SimServices::requestTerminate() {
@@ -162,17 +159,11 @@ void SimServices::requestTerminate() {
 }
 
 void SimServices::answerTerminate() {
-    {
-        std::shared_ptr<workspace::ApplicationDelegate> delegate;
-        {
-            std::lock_guard guard(lock_);
-            delegate = delegate_;
-        }
-        const auto answer = delegate && delegate->shouldTerminate ? delegate->shouldTerminate()
-                                                                  : workspace::TerminateReply::now;
-        std::lock_guard guard(lock_);
-        terminateAnswers_.push_back(answer);
-    }
+    const auto delegate = this->delegate();
+    const auto answer =
+        delegate && delegate->shouldTerminate ? delegate->shouldTerminate() : workspace::TerminateReply::now;
+    std::lock_guard guard(lock_);
+    terminateAnswers_.push_back(answer);
 }
 
 std::vector<bool> SimServices::reopenAnswers() const {
@@ -213,9 +204,7 @@ system::LaunchResult SimServices::launch(const system::LaunchSpec& spec, system:
         }
         const int pid = nextPid_++;
         program = std::make_shared<Program>(pid, std::move(onExit));
-        started_[pid] = program;
-        startOrder_.push_back(pid);
-        launchedSpecs_[pid] = spec;
+        started_[pid] = {program, spec};
         endsAt = behaviour.exitsWith;
     }
     if (endsAt) {
@@ -227,8 +216,8 @@ system::LaunchResult SimServices::launch(const system::LaunchSpec& spec, system:
 std::vector<StartedProgram> SimServices::startedPrograms() const {
     std::lock_guard guard(lock_);
     std::vector<StartedProgram> list;
-    for (int pid : startOrder_) {
-        list.push_back({pid, launchedSpecs_.at(pid), started_.at(pid)->exitStatus()});
+    for (const auto& [pid, started] : started_) {
+        list.push_back({pid, started.spec, started.program->exitStatus()});
     }
     return list;
 }
@@ -241,7 +230,7 @@ void SimServices::endProgram(int pid, system::ExitStatus status) {
         if (it == started_.end()) {
             return;
         }
-        program = it->second;
+        program = it->second.program;
     }
     program->end(status);
 }
@@ -266,8 +255,8 @@ std::vector<int> SimServices::processIDs(std::string_view name) const {
             pids.push_back(pid);
         }
     }
-    for (const auto& [pid, program] : started_) {
-        if (!program->exitStatus() && launchedSpecs_.at(pid).executable.filename() == name) {
+    for (const auto& [pid, started] : started_) {
+        if (!started.program->exitStatus() && started.spec.executable.filename() == name) {
             pids.push_back(pid);
         }
     }
@@ -336,6 +325,13 @@ std::optional<std::string> SimServices::checkRequirement(const std::filesystem::
     return std::nullopt;
 }
 
+std::map<std::uint64_t, SimServices::HotKey>::const_iterator
+SimServices::hotKeyFor(std::uint32_t keyCode, std::uint32_t modifiers) const {
+    return std::find_if(hotKeys_.begin(), hotKeys_.end(), [&](const auto& entry) {
+        return entry.second.keyCode == keyCode && entry.second.modifiers == modifiers;
+    });
+}
+
 void SimServices::installHotKeyHandler(system::HotKeyHandler handler) {
     std::lock_guard guard(lock_);
     hotKeyHandler_ = std::make_shared<system::HotKeyHandler>(std::move(handler));
@@ -345,10 +341,7 @@ system::HotKeyRegistration SimServices::registerHotKey(std::uint32_t keyCode, st
                                                        const system::HotKeyID& id,
                                                        system::HotKeyHandler deliver) {
     std::lock_guard guard(lock_);
-    const bool ownAlready = std::any_of(hotKeys_.begin(), hotKeys_.end(), [&](const auto& entry) {
-        return entry.second.keyCode == keyCode && entry.second.modifiers == modifiers;
-    });
-    if (ownAlready || takenHotKeys_.count({keyCode, modifiers})) {
+    if (hotKeyFor(keyCode, modifiers) != hotKeys_.end() || takenHotKeys_.count({keyCode, modifiers})) {
         return {system::hotKeyTaken, std::nullopt};
     }
     const auto reference = nextHotKey_++;
@@ -376,9 +369,7 @@ bool SimServices::pressHotKey(std::uint32_t keyCode, std::uint32_t modifiers) {
     system::HotKeyID id;
     {
         std::lock_guard guard(lock_);
-        const auto it = std::find_if(hotKeys_.begin(), hotKeys_.end(), [&](const auto& entry) {
-            return entry.second.keyCode == keyCode && entry.second.modifiers == modifiers;
-        });
+        const auto it = hotKeyFor(keyCode, modifiers);
         if (it == hotKeys_.end()) {
             return false;
         }

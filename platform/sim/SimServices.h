@@ -148,6 +148,7 @@ public:
 
 private:
     class Program;
+    std::shared_ptr<workspace::ApplicationDelegate> delegate() const;
     void answerReopen(bool hasVisibleWindows);
     void answerTerminate();
     struct HotKey {
@@ -156,6 +157,9 @@ private:
         system::HotKeyID id;
         system::HotKeyHandler deliver;
     };
+    // The application's hot key of that combination, or end; with lock_ held.
+    std::map<std::uint64_t, HotKey>::const_iterator hotKeyFor(std::uint32_t keyCode,
+                                                              std::uint32_t modifiers) const;
     struct OtherProcess {
         std::string name;
         bool ofThisUser = true;
@@ -171,9 +175,12 @@ private:
     std::vector<bool> reopenAnswers_;
     std::vector<workspace::TerminateReply> terminateAnswers_;
     std::map<std::filesystem::path, ProgramSpec> programs_;
-    std::map<int, std::shared_ptr<Program>> started_;
-    std::map<int, system::LaunchSpec> launchedSpecs_;
-    std::vector<int> startOrder_;
+    struct Started {
+        std::shared_ptr<Program> program;
+        system::LaunchSpec spec;
+    };
+    // By pid, which also orders them by start: pids only grow.
+    std::map<int, Started> started_;
     std::map<int, OtherProcess> others_;
     int nextPid_ = 70000;
     system::LoginItemStatus loginStatus_ = system::LoginItemStatus::notRegistered;

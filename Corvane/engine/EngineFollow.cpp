@@ -161,7 +161,7 @@ void Engine::follow(const core::Uuid& id, bool adoptSize) {
         Size s = r.size;
         const auto known = snappedCap(t.windowID, want);
         const auto sent = sentAt.find(t.windowID);
-        if (known && std::abs(known->width - r.width()) <= 1 && std::abs(known->height - r.height()) <= 1) {
+        if (known && approxEqual(*known, r.size)) {
             s = want;
         } else if (!dragEnded && sent != sentAt.end() && now - sent->second < ownShrinkNanos) {
             if (const auto got = core::snappedSize(Rect(g.anchor, want), r)) {
@@ -212,7 +212,7 @@ void Engine::followHidden(const core::Uuid& id, const Rect& frame) {
         if (i == partner) {
             // The partner rides along only while the shown window is moved, not resized.
             const auto& shown = sizes[static_cast<std::size_t>(a)];
-            if (std::abs(frame.width() - shown.width) <= 1 && std::abs(frame.height() - shown.height) <= 1) {
+            if (approxEqual(frame.size, shown)) {
                 const bool stacked = g.split && g.split->stacked();
                 batch.push_back(
                     {handle, stacked ? Point{frame.minX(), frame.maxY()} : Point{frame.maxX(), frame.minY()},

@@ -197,6 +197,9 @@ public:
     // zero rectangle without screens.
     static Rect usableArea(const Rect& r);
     static std::vector<Rect> screenAreas();
+    // The room a group anchored here has to the bottom-right of its screen's usable area, never below the
+    // minimum room.
+    static Size roomAt(Point anchor);
 
     // ---- Stalled applications and leftover tabs (EngineStalled.cpp)
     void probeStalled(std::int32_t pid);

@@ -176,9 +176,7 @@ void Engine::follow(const core::Uuid& id, bool adoptSize) {
         }
         g = core::settled(g, Rect(r.origin, s), adopt, !perTabSize);
     }
-    const Rect area = usableArea(Rect(g.anchor, {1, 1}));
-    g.room = Size{std::max(area.maxX() - g.anchor.x, minRoomWidth),
-                  std::max(area.maxY() - 1 - g.anchor.y, minRoomHeight)};
+    g.room = roomAt(g.anchor);
     gi = groupIndex(id);
     if (!gi) {
         return;

@@ -107,11 +107,8 @@ public:
     static constexpr std::chrono::nanoseconds echoTickEvery = std::chrono::milliseconds(3);
     static constexpr int echoFixes = 2;
     static constexpr std::chrono::nanoseconds dragEndSettle = std::chrono::milliseconds(50);
-    // A follow that finds the window still moving asks again after this long.
-    static constexpr std::chrono::nanoseconds followRetryDelay = std::chrono::milliseconds(50);
     static constexpr double minRoomWidth = 200;
     static constexpr double minRoomHeight = 150;
-    static constexpr double paneSlack = 40;
 
     // A new engine with its watcher started; bars come from the factory.
     static std::shared_ptr<Engine> make(TabBarFactory bars);
@@ -197,6 +194,9 @@ public:
     // zero rectangle without screens.
     static Rect usableArea(const Rect& r);
     static std::vector<Rect> screenAreas();
+    // The room a group anchored here has to the bottom-right of its screen's usable area, never below the
+    // minimum room.
+    static Size roomAt(Point anchor);
 
     // ---- Stalled applications and leftover tabs (EngineStalled.cpp)
     void probeStalled(std::int32_t pid);

@@ -161,7 +161,7 @@ void Engine::follow(const core::Uuid& id, bool adoptSize) {
         Size s = r.size;
         const auto known = snappedCap(t.windowID, want);
         const auto sent = sentAt.find(t.windowID);
-        if (known && std::abs(known->width - r.width()) <= 1 && std::abs(known->height - r.height()) <= 1) {
+        if (known && approxEqual(*known, r.size)) {
             s = want;
         } else if (!dragEnded && sent != sentAt.end() && now - sent->second < ownShrinkNanos) {
             if (const auto got = core::snappedSize(Rect(g.anchor, want), r)) {
@@ -176,9 +176,7 @@ void Engine::follow(const core::Uuid& id, bool adoptSize) {
         }
         g = core::settled(g, Rect(r.origin, s), adopt, !perTabSize);
     }
-    const Rect area = usableArea(Rect(g.anchor, {1, 1}));
-    g.room = Size{std::max(area.maxX() - g.anchor.x, minRoomWidth),
-                  std::max(area.maxY() - 1 - g.anchor.y, minRoomHeight)};
+    g.room = roomAt(g.anchor);
     gi = groupIndex(id);
     if (!gi) {
         return;
@@ -212,7 +210,7 @@ void Engine::followHidden(const core::Uuid& id, const Rect& frame) {
         if (i == partner) {
             // The partner rides along only while the shown window is moved, not resized.
             const auto& shown = sizes[static_cast<std::size_t>(a)];
-            if (std::abs(frame.width() - shown.width) <= 1 && std::abs(frame.height() - shown.height) <= 1) {
+            if (approxEqual(frame.size, shown)) {
                 const bool stacked = g.split && g.split->stacked();
                 batch.push_back(
                     {handle, stacked ? Point{frame.minX(), frame.maxY()} : Point{frame.maxX(), frame.minY()},

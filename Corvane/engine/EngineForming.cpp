@@ -123,9 +123,7 @@ core::Uuid Engine::createGroup(const std::vector<std::uint32_t>& windows, int ac
     if (!perTabSize) {
         group = core::sized(group, sizesGiven ? group.tabs[active].size : group.tabs.front().size);
     }
-    const Rect area = usableArea(Rect(anchor, {1, 1}));
-    group.room = Size{std::max(area.maxX() - anchor.x, minRoomWidth),
-                      std::max(area.maxY() - 1 - anchor.y, minRoomHeight)};
+    group.room = roomAt(anchor);
     if (split && split->right >= 0 && split->right < count) {
         const int left = split->left.value_or(active);
         if (left >= 0 && left < count) {

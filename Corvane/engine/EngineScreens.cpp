@@ -3,6 +3,8 @@
 #include "core/model/ScreenPlacement.h"
 #include "platform/workspace/Screen.h"
 
+#include <algorithm>
+
 namespace corvane::app {
 
 namespace {
@@ -47,6 +49,12 @@ Rect Engine::usableArea(const Rect& r) {
 
 std::vector<Rect> Engine::screenAreas() {
     return flippedScreens().visible;
+}
+
+Size Engine::roomAt(Point anchor) {
+    const Rect area = usableArea(Rect(anchor, {1, 1}));
+    return {std::max(area.maxX() - anchor.x, minRoomWidth),
+            std::max(area.maxY() - 1 - anchor.y, minRoomHeight)};
 }
 
 } // namespace corvane::app

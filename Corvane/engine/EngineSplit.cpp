@@ -6,7 +6,7 @@
 #include "core/model/SplitGeometry.h"
 #include "platform/dispatch/Dispatch.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace corvane::app {
 
@@ -131,7 +131,7 @@ double Engine::barWidth(const core::TabGroup& group, const Rect& frame) const {
     const auto frames = core::layoutFrames(group, hiddenMode);
     const auto& shown = frames[static_cast<std::size_t>(group.clampedActive().value_or(0))];
     const auto& right = frames[static_cast<std::size_t>(*r)];
-    if (std::abs(frame.width() - shown.width()) <= 1 && std::abs(frame.height() - shown.height()) <= 1) {
+    if (approxEqual(frame.size, shown.size)) {
         return frame.width() + right.width();
     }
     return std::max(frame.width(), right.maxX() - frame.minX());

@@ -97,14 +97,10 @@ void FindTabs::pick(const std::weak_ptr<Engine>& engine, const std::vector<std::
     if (!e || index < 0 || std::size_t(index) >= windows.size()) {
         return;
     }
-    const std::uint32_t window = windows[std::size_t(index)];
-    for (const auto& group : e->groups) {
-        if (const auto position = group.indexOf(window)) {
-            // Copied: the switch may change the list of groups.
-            const core::Uuid id = group.id;
-            e->switchTab(id, *position, std::nullopt);
-            return;
-        }
+    if (const auto found = e->locateWindow(windows[std::size_t(index)])) {
+        // Copied: the switch may change the list of groups.
+        const core::Uuid id = e->groups[std::size_t(found->first)].id;
+        e->switchTab(id, found->second, std::nullopt);
     }
 }
 

@@ -181,10 +181,8 @@ private:
     double backingScale() const;
     bool animates() const;
     void layoutCells(int pinned, bool animated);
-    void refreshSeparators();
     void refreshAccessibility();
     void labelCloseButton(TabCell& cell) const;
-    double windowWidth() const;
 
     // Input steps.
     void mouseDown(Point local, Point global);

@@ -1,6 +1,7 @@
 #include "CorvaneUI/TabFinder.h"
 
 #include "CorvaneUI/Form.h"
+#include "CorvaneUI/TabItem.h"
 #include "core/text/L10n.h"
 #include "core/text/TabSearch.h"
 #include "platform/appkit/Accessibility.h"
@@ -288,7 +289,7 @@ QWidget* TabFinder::rowView(const TabFinderEntry& entry) const {
 
     const int scroller = table_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const double textWidth = width - 2 * margin - iconSide - iconGap - scroller;
-    const std::string title = entry.title.empty() ? core::L10n::t("tabBar.untitled") : entry.title;
+    const std::string title = shownTitle(entry.title);
     auto* labels = new QVBoxLayout;
     labels->setSpacing(titleDetailSpacing);
     labels->addWidget(rowLabel(title, appkit::systemFont(systemFontSize), textWidth));

@@ -452,7 +452,7 @@ std::optional<std::string> TabStripView::tipText(Point local) const {
         return close.toolTip().toStdString();
     }
     const TabItem& item = items_[std::size_t(*i)];
-    const std::string title = item.title.empty() ? core::L10n::t("tabBar.untitled") : item.title;
+    const std::string title = shownTitle(item.title);
     if (!item.appName.empty() && item.appName != title) {
         return title + "\n" + item.appName;
     }

@@ -286,9 +286,7 @@ void TabStripView::detach(int index, Point global) {
     } else {
         active_ = items_.empty() ? 0 : std::min(index, int(items_.size()) - 1);
     }
-    for (std::size_t i = 0; i < cells_.size(); ++i) {
-        cells_[i]->setActive(int(i) == active_ || (items_[i].paired && items_[std::size_t(active_)].paired));
-    }
+    refreshActive();
     relayout(true);
     callOut(onDetach, index, global);
 }

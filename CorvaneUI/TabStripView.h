@@ -59,6 +59,8 @@ public:
         bool isTabDrag() const {
             return mode == Mode::pending || mode == Mode::reorder || mode == Mode::detach;
         }
+        // A tab drag past its threshold: the tab follows the pointer.
+        bool movesTab() const { return mode == Mode::reorder || mode == Mode::detach; }
     };
 
     // The height of every strip panel (QWidget::height is the view's own).
@@ -182,6 +184,8 @@ private:
     bool animates() const;
     void layoutCells(int pinned, bool animated);
     void refreshAccessibility();
+    // Marks the active cell, and both tabs of a live split when the active tab is one of them.
+    void refreshActive();
     void labelCloseButton(TabCell& cell) const;
 
     // Input steps.

@@ -375,12 +375,7 @@ void TabStripView::otherMouseUp(Point local, int button) {
         items_[std::size_t(*pressed)].pinned) {
         return;
     }
-    if (closeDetaches_) {
-        detachAtCell(*pressed);
-        return;
-    }
-    endTabDragForAction();
-    callOut(onClose, *pressed);
+    closeOrDetach(*pressed);
 }
 
 void TabStripView::wheelEvent(QWheelEvent* event) {
@@ -459,16 +454,17 @@ std::optional<std::string> TabStripView::tipText(Point local) const {
 
 void TabStripView::closeTapped(const StripButton& sender) {
     dispatch::assertMain();
-    const auto i = indexOf(std::uint32_t(sender.tag));
-    if (!i) {
-        return;
+    if (const auto i = indexOf(std::uint32_t(sender.tag))) {
+        closeOrDetach(*i);
     }
+}
+
+void TabStripView::closeOrDetach(int index) {
     if (closeDetaches_) {
-        detachAtCell(*i);
-        return;
+        detachAtCell(index);
+    } else {
+        closeFromCell(index);
     }
-    endTabDragForAction();
-    callOut(onClose, *i);
 }
 
 void TabStripView::findTapped() {

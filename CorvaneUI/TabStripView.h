@@ -178,6 +178,8 @@ private:
     TabCell* makeCell(const TabItem& item);
     void selectFromCell(int index);
     void closeFromCell(int index);
+    // The close button's and middle button's action: closes, or detaches when closing detaches.
+    void closeOrDetach(int index);
     StripButton* makeButton(const char* symbol, double pointSize, const char* key,
                             void (TabStripView::*action)());
     double backingScale() const;

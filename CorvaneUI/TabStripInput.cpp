@@ -301,7 +301,7 @@ void TabStripView::detachAtCell(int index) {
     const QRect frame(cell.mapTo(this, QPoint(0, 0)), cell.size());
     const double x = std::max<double>(frame.left(), clip_->geometry().left());
     const double y = frame.top() + frame.height();
-    const Point global = windowOf(this) ? globalPoint(this, {x, y}) : Point{0, 0};
+    const Point global = globalPoint(this, {x, y});
     detach(index, {global.x + cellDetachOffset, global.y + cellDetachOffset});
 }
 

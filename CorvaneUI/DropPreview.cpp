@@ -7,7 +7,6 @@
 #include "platform/appkit/ScreenGeometry.h"
 #include "platform/appkit/SystemColor.h"
 #include "platform/dispatch/Dispatch.h"
-#include "platform/workspace/Preferences.h"
 
 #include <QPainter>
 
@@ -105,7 +104,7 @@ void DropPreview::fade(double alpha) {
     std::weak_ptr<DropPreview> weak = weak_from_this();
     appkit::runAnimationGroup(
         [&](appkit::AnimationContext& context) {
-            context.duration = workspace::reduceMotion() ? std::chrono::nanoseconds(0) : fadeTime;
+            context.duration = fadeTime;
             context.animateAlpha(*panel_, alpha);
         },
         [weak, generation] {

@@ -1,5 +1,7 @@
 #include "CorvaneUI/Form.h"
 
+#include "platform/appkit/SystemColor.h"
+
 namespace corvane::ui {
 
 namespace workspace = platform::workspace;
@@ -10,6 +12,11 @@ std::optional<workspace::RunningApplication> frontmostOtherApp() {
         return std::nullopt;
     }
     return front;
+}
+
+QString secondaryTextStyle(const QWidget* view) {
+    const auto colour = platform::appkit::systemColor(platform::appkit::SystemColor::secondaryLabel);
+    return QStringLiteral("color: %1").arg(colour.resolved(view).name(QColor::HexArgb));
 }
 
 } // namespace corvane::ui

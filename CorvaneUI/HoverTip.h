@@ -34,7 +34,6 @@ public:
     platform::appkit::Panel* panel() const { return panel_.get(); }
 
 private:
-    friend class TabStripView;
     void forget();
 
     std::optional<std::string> text_;

@@ -92,7 +92,7 @@ void TabCell::refreshAccessibility() {
     }
     appkit::AccessibilityElement element;
     element.role = "AXRadioButton";
-    element.label = item_.title.empty() ? core::L10n::t("tabBar.untitled") : item_.title;
+    element.label = shownTitle(item_.title);
     element.value = cf::Value(std::int64_t(active_ ? 1 : 0));
     element.selected = active_;
     std::vector<std::string> help;
@@ -208,8 +208,7 @@ void TabCell::drawContent(QPainter& painter) const {
     if (narrow) {
         return;
     }
-    const QString title =
-        QString::fromStdString(item_.title.empty() ? core::L10n::t("tabBar.untitled") : item_.title);
+    const QString title = QString::fromStdString(shownTitle(item_.title));
     SystemColor colour = SystemColor::secondaryLabel;
     if (item_.dimmed) {
         colour = SystemColor::tertiaryLabel;

@@ -1,12 +1,12 @@
 #include "CorvaneUI/TabFinder.h"
 
 #include "CorvaneUI/Form.h"
+#include "CorvaneUI/TabItem.h"
 #include "core/text/L10n.h"
 #include "core/text/TabSearch.h"
 #include "platform/appkit/Accessibility.h"
 #include "platform/appkit/Application.h"
 #include "platform/appkit/Drawing.h"
-#include "platform/appkit/SystemColor.h"
 #include "platform/dispatch/Dispatch.h"
 
 #include <QHBoxLayout>
@@ -122,10 +122,6 @@ const appkit::Image& genericIcon() {
     return icon;
 }
 
-QString secondaryColor(const QWidget* view) {
-    return appkit::systemColor(appkit::SystemColor::secondaryLabel).resolved(view).name(QColor::HexArgb);
-}
-
 } // namespace
 
 TabFinder::TabFinder(std::vector<TabFinderEntry> entries) : entries_(std::move(entries)) {
@@ -169,7 +165,7 @@ TabFinder::TabFinder(std::vector<TabFinderEntry> entries) : entries_(std::move(e
     QObject::connect(table_, &QTableWidget::cellDoubleClicked, [this] { pickSelected(); });
 
     empty_ = new QLabel(text("tabFinder.none"), view.get());
-    empty_->setStyleSheet(QStringLiteral("color: %1").arg(secondaryColor(view.get())));
+    empty_->setStyleSheet(secondaryTextStyle(view.get()));
 
     view->field = field_;
     view->table = table_;
@@ -288,12 +284,12 @@ QWidget* TabFinder::rowView(const TabFinderEntry& entry) const {
 
     const int scroller = table_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const double textWidth = width - 2 * margin - iconSide - iconGap - scroller;
-    const std::string title = entry.title.empty() ? core::L10n::t("tabBar.untitled") : entry.title;
+    const std::string title = shownTitle(entry.title);
     auto* labels = new QVBoxLayout;
     labels->setSpacing(titleDetailSpacing);
     labels->addWidget(rowLabel(title, appkit::systemFont(systemFontSize), textWidth));
     auto* detail = rowLabel(entry.detail, appkit::systemFont(smallSystemFontSize), textWidth);
-    detail->setStyleSheet(QStringLiteral("color: %1").arg(secondaryColor(table_)));
+    detail->setStyleSheet(secondaryTextStyle(table_));
     labels->addWidget(detail);
     stack->addLayout(labels, 1);
     stack->setAlignment(labels, Qt::AlignVCenter);

@@ -1,5 +1,7 @@
 #include "CorvaneUI/TabItem.h"
 
+#include "core/text/L10n.h"
+
 namespace corvane::ui {
 
 namespace {
@@ -13,6 +15,10 @@ bool sameIcon(const std::optional<platform::appkit::Image>& a,
 }
 
 } // namespace
+
+std::string shownTitle(const std::string& title) {
+    return title.empty() ? core::L10n::t("tabBar.untitled") : title;
+}
 
 bool operator==(const TabItem& a, const TabItem& b) {
     return a.id == b.id && a.title == b.title && sameIcon(a.icon, b.icon) && a.dimmed == b.dimmed &&

@@ -29,4 +29,7 @@ struct TabItem {
     friend bool operator==(const TabItem& a, const TabItem& b);
 };
 
+// A tab's title as shown: the untitled text when it has none.
+std::string shownTitle(const std::string& title);
+
 } // namespace corvane::ui

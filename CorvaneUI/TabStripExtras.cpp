@@ -94,11 +94,7 @@ void TabStripView::clearHover() {
             relayout(false);
         }
     }
-    if (tip_->text_) {
-        tip_->text_.reset();
-        tip_->dismissed_ = false;
-        tip_->hide();
-    }
+    tip_->update(std::nullopt);
 }
 
 std::unique_ptr<TabCell> TabStripView::ghostView(int index) const {

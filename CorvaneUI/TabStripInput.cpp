@@ -286,9 +286,7 @@ void TabStripView::detach(int index, Point global) {
     } else {
         active_ = items_.empty() ? 0 : std::min(index, int(items_.size()) - 1);
     }
-    for (std::size_t i = 0; i < cells_.size(); ++i) {
-        cells_[i]->setActive(int(i) == active_ || (items_[i].paired && items_[std::size_t(active_)].paired));
-    }
+    refreshActive();
     relayout(true);
     callOut(onDetach, index, global);
 }
@@ -303,7 +301,7 @@ void TabStripView::detachAtCell(int index) {
     const QRect frame(cell.mapTo(this, QPoint(0, 0)), cell.size());
     const double x = std::max<double>(frame.left(), clip_->geometry().left());
     const double y = frame.top() + frame.height();
-    const Point global = windowOf(this) ? globalPoint(this, {x, y}) : Point{0, 0};
+    const Point global = globalPoint(this, {x, y});
     detach(index, {global.x + cellDetachOffset, global.y + cellDetachOffset});
 }
 
@@ -377,12 +375,7 @@ void TabStripView::otherMouseUp(Point local, int button) {
         items_[std::size_t(*pressed)].pinned) {
         return;
     }
-    if (closeDetaches_) {
-        detachAtCell(*pressed);
-        return;
-    }
-    endTabDragForAction();
-    callOut(onClose, *pressed);
+    closeOrDetach(*pressed);
 }
 
 void TabStripView::wheelEvent(QWheelEvent* event) {
@@ -452,7 +445,7 @@ std::optional<std::string> TabStripView::tipText(Point local) const {
         return close.toolTip().toStdString();
     }
     const TabItem& item = items_[std::size_t(*i)];
-    const std::string title = item.title.empty() ? core::L10n::t("tabBar.untitled") : item.title;
+    const std::string title = shownTitle(item.title);
     if (!item.appName.empty() && item.appName != title) {
         return title + "\n" + item.appName;
     }
@@ -461,16 +454,17 @@ std::optional<std::string> TabStripView::tipText(Point local) const {
 
 void TabStripView::closeTapped(const StripButton& sender) {
     dispatch::assertMain();
-    const auto i = indexOf(std::uint32_t(sender.tag));
-    if (!i) {
-        return;
+    if (const auto i = indexOf(std::uint32_t(sender.tag))) {
+        closeOrDetach(*i);
     }
+}
+
+void TabStripView::closeOrDetach(int index) {
     if (closeDetaches_) {
-        detachAtCell(*i);
-        return;
+        detachAtCell(index);
+    } else {
+        closeFromCell(index);
     }
-    endTabDragForAction();
-    callOut(onClose, *i);
 }
 
 void TabStripView::findTapped() {

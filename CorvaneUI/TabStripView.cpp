@@ -17,6 +17,7 @@
 #include <QEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -43,6 +44,12 @@ QRect pixelFrame(double x, double width, double height, double scale) {
     // Qt views sit on whole points.
     const int l = int(std::lround(left));
     return QRect(l, 0, int(std::lround(right)) - l, int(std::lround(height)));
+}
+
+int leadingPinned(const std::vector<TabItem>& items) {
+    const auto unpinned =
+        std::find_if(items.begin(), items.end(), [](const TabItem& item) { return !item.pinned; });
+    return int(unpinned - items.begin());
 }
 
 std::vector<DisplayEntry> screenList() {
@@ -170,11 +177,7 @@ void TabStripView::setUpdateAvailable(bool available) {
 }
 
 int TabStripView::pinnedCount() const {
-    int count = 0;
-    while (count < int(items_.size()) && items_[std::size_t(count)].pinned) {
-        ++count;
-    }
-    return count;
+    return leadingPinned(items_);
 }
 
 std::optional<int> TabStripView::indexOf(std::uint32_t id) const {
@@ -222,7 +225,7 @@ void TabStripView::relayout(bool animated) {
 }
 
 void TabStripView::layoutCells(int p, bool animated) {
-    const bool dragging = drag_ && (drag_->mode == Drag::Mode::reorder || drag_->mode == Drag::Mode::detach);
+    const bool dragging = drag_ && drag_->movesTab();
     const bool detaching = dragging && drag_->mode == Drag::Mode::detach;
     const int h = height();
     const double scale = backingScale();
@@ -330,11 +333,7 @@ void TabStripView::update(std::vector<TabItem> items, int active) {
         return out;
     };
     const bool sameIDs = ids(items) == ids(items_);
-    int newPinned = 0;
-    while (newPinned < int(items.size()) && items[std::size_t(newPinned)].pinned) {
-        ++newPinned;
-    }
-    const bool samePinned = newPinned == pinnedCount();
+    const bool samePinned = leadingPinned(items) == pinnedCount();
     if (drag_ && drag_->isTabDrag() && (!sameIDs || !samePinned)) {
         endDrag();
         relayout(true);
@@ -360,7 +359,6 @@ void TabStripView::update(std::vector<TabItem> items, int active) {
             cell->close().tag = item.id;
             cell->refreshCloseButton();
         }
-        cell->setActive(int(j) == a || (item.paired && items[std::size_t(a)].paired));
         cells.push_back(cell);
     }
     for (auto& [id, cell] : byID) {
@@ -371,12 +369,17 @@ void TabStripView::update(std::vector<TabItem> items, int active) {
     cells_ = std::move(cells);
     items_ = std::move(items);
     active_ = a;
+    refreshActive();
     relayout(false);
-    const bool tabDragRunning =
-        drag_ && (drag_->mode == Drag::Mode::reorder || drag_->mode == Drag::Mode::detach);
-    if (reveal && !tabDragRunning && a >= pinnedCount()) {
+    if (reveal && !(drag_ && drag_->movesTab()) && a >= pinnedCount()) {
         scroll_ = shape_.scroll(scroll_, a - pinnedCount());
         relayout(false);
+    }
+}
+
+void TabStripView::refreshActive() {
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        cells_[i]->setActive(int(i) == active_ || (items_[i].paired && items_[std::size_t(active_)].paired));
     }
 }
 

@@ -59,6 +59,8 @@ public:
         bool isTabDrag() const {
             return mode == Mode::pending || mode == Mode::reorder || mode == Mode::detach;
         }
+        // A tab drag past its threshold: the tab follows the pointer.
+        bool movesTab() const { return mode == Mode::reorder || mode == Mode::detach; }
     };
 
     // The height of every strip panel (QWidget::height is the view's own).
@@ -176,15 +178,17 @@ private:
     TabCell* makeCell(const TabItem& item);
     void selectFromCell(int index);
     void closeFromCell(int index);
+    // The close button's and middle button's action: closes, or detaches when closing detaches.
+    void closeOrDetach(int index);
     StripButton* makeButton(const char* symbol, double pointSize, const char* key,
                             void (TabStripView::*action)());
     double backingScale() const;
     bool animates() const;
     void layoutCells(int pinned, bool animated);
-    void refreshSeparators();
     void refreshAccessibility();
+    // Marks the active cell, and both tabs of a live split when the active tab is one of them.
+    void refreshActive();
     void labelCloseButton(TabCell& cell) const;
-    double windowWidth() const;
 
     // Input steps.
     void mouseDown(Point local, Point global);

@@ -1,9 +1,9 @@
 #include "CorvaneUI/WindowPicker.h"
 
+#include "CorvaneUI/Form.h"
 #include "CorvaneUI/TabCell.h"
 #include "platform/appkit/Accessibility.h"
 #include "platform/appkit/Drawing.h"
-#include "platform/appkit/SystemColor.h"
 #include "platform/appkit/ViewHooks.h"
 #include "platform/dispatch/Dispatch.h"
 
@@ -19,11 +19,6 @@ namespace corvane::ui {
 using namespace platform;
 
 namespace {
-
-QString secondaryStyle(const QWidget* view) {
-    return QStringLiteral("color: %1")
-        .arg(appkit::systemColor(appkit::SystemColor::secondaryLabel).resolved(view).name(QColor::HexArgb));
-}
 
 // The picker's view: Return presses the add button.
 class PickerView : public QWidget {
@@ -93,7 +88,7 @@ void WindowPicker::loadView() {
     if (int(candidates_.size()) < wording_.minimum) {
         stack->setContentsMargins(14, 12, 14, 12);
         emptyLabel_ = new QLabel(QString::fromStdString(wording_.empty));
-        emptyLabel_->setStyleSheet(secondaryStyle(view.get()));
+        emptyLabel_->setStyleSheet(secondaryTextStyle(view.get()));
         stack->addWidget(emptyLabel_);
         view->adjustSize();
         view_ = std::move(view);
@@ -102,7 +97,7 @@ void WindowPicker::loadView() {
     stack->setContentsMargins(12, 10, 12, 12);
     auto* heading = new QLabel(QString::fromStdString(wording_.title));
     heading->setFont(appkit::systemFont(11, appkit::SymbolWeight::semibold));
-    heading->setStyleSheet(secondaryStyle(view.get()));
+    heading->setStyleSheet(secondaryTextStyle(view.get()));
     stack->addWidget(heading);
 
     list_ = new QWidget;

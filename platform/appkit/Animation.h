@@ -16,7 +16,7 @@ class QWidget;
 //
 //   appkit::runAnimationGroup(
 //       [&](appkit::AnimationContext& context) {
-//           context.duration = reduceMotion ? 0ms : 120ms;
+//           context.duration = 120ms;
 //           context.animateAlpha(*panel, 1.0);
 //       },
 //       [weak] { if (auto self = weak.lock()) self->fadeDone(); });

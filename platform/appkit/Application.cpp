@@ -14,7 +14,6 @@
 #include <QMetaObject>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 
 namespace platform::appkit {
@@ -30,7 +29,6 @@ struct State {
     bool displayScheduled = false;
     std::weak_ptr<WorkspaceBackend> observedBackend;
     std::weak_ptr<Scheduler> hookedScheduler;
-    Appearance lastAppearance = Appearance::aqua;
     std::vector<std::pair<std::uint64_t, EventPreview>> previews;
     std::uint64_t nextPreview = 1;
 };

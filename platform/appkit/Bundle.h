@@ -13,7 +13,7 @@ namespace platform::appkit {
 // The main bundle's information dictionary: "CFBundleIdentifier", "CFBundleName",
 // "CFBundleShortVersionString", "CFBundleVersion", "NSHumanReadableCopyright".
 cf::Dictionary mainBundleInfo();
-// An image resource of the bundle by name; this build carries none, so the Parts draw their own.
+// An image resource of the bundle by name; this build carries none, so callers draw their own.
 std::optional<Image> bundleImage(std::string_view name);
 
 struct AboutOptions {

@@ -40,19 +40,22 @@ QFont::Weight fontWeight(SymbolWeight weight) {
     return QFont::Normal;
 }
 
-QFont systemFont(double pointSize, SymbolWeight weight) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+namespace {
+QFont sizedFont(QFontDatabase::SystemFont kind, double pointSize, SymbolWeight weight) {
+    QFont font = QFontDatabase::systemFont(kind);
     // Points of the window server are the painter's units, so the size goes in as pixels.
     font.setPixelSize(std::max(1, int(std::lround(pointSize))));
     font.setWeight(fontWeight(weight));
     return font;
 }
+} // namespace
+
+QFont systemFont(double pointSize, SymbolWeight weight) {
+    return sizedFont(QFontDatabase::GeneralFont, pointSize, weight);
+}
 
 QFont monospacedDigitFont(double pointSize, SymbolWeight weight) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(std::max(1, int(std::lround(pointSize))));
-    font.setWeight(fontWeight(weight));
-    return font;
+    return sizedFont(QFontDatabase::FixedFont, pointSize, weight);
 }
 
 QString truncated(const QString& text, const QFont& font, double width, Truncation truncation) {

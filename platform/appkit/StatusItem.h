@@ -13,7 +13,7 @@
 // Status items: square buttons in the menu bar at the right end of the main screen, each a panel of this
 // application at the status level, so the desktop's window list and snapshots show them. A click opens
 // the item's menu under the button (or runs onClick). Without a menu bar (no screen has one) an item has no
-// button, and the Parts handle that path. Main thread only.
+// button, and its owner handles that path. Main thread only.
 namespace platform::appkit {
 
 class Menu;

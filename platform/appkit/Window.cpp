@@ -24,6 +24,12 @@ double frameTop(std::uint32_t styleMask) {
     return (styleMask & StyleMask::titled) ? titleBarHeight : 0.0;
 }
 
+// Qt widgets sit on whole points.
+QRect wholePoints(const Rect& frame) {
+    return QRect(int(std::lround(frame.x())), int(std::lround(frame.y())), int(std::lround(frame.width())),
+                 int(std::lround(frame.height())));
+}
+
 // Sends the appearance-change event to the widget and all its descendants.
 void sendAppearanceChange(QWidget* root) {
     if (!root) {
@@ -52,9 +58,7 @@ Window::Window(const Rect& contentRect, std::uint32_t styleMask, cg::WindowLevel
     number_ = cg::createWindow(level_, serverFrame_);
     host_ = std::make_unique<WindowHost>(*this);
     input_ = std::make_unique<WindowInput>(*this);
-    host_->setGeometry(QRect(int(std::lround(serverFrame_.x())), int(std::lround(serverFrame_.y())),
-                             int(std::lround(serverFrame_.width())),
-                             int(std::lround(serverFrame_.height()))));
+    host_->setGeometry(wholePoints(serverFrame_));
     // Visible to Qt (so layouts and update requests work), never on a screen of its own.
     host_->show();
     registerWindow(this);
@@ -186,8 +190,7 @@ void Window::applyServerFrame(const Rect& serverFrame, bool display) {
     const bool resized = serverFrame.size != serverFrame_.size;
     serverFrame_ = serverFrame;
     cg::setWindowFrame(number_, serverFrame);
-    host_->setGeometry(QRect(int(std::lround(serverFrame.x())), int(std::lround(serverFrame.y())),
-                             int(std::lround(serverFrame.width())), int(std::lround(serverFrame.height()))));
+    host_->setGeometry(wholePoints(serverFrame));
     if (resized) {
         layoutContent();
         setNeedsDisplay();
@@ -316,9 +319,7 @@ void Window::close() {
 }
 
 void Window::setNeedsDisplay() {
-    if (!dirty_) {
-        dirty_ = true;
-    }
+    dirty_ = true;
     scheduleDisplay();
 }
 

@@ -38,7 +38,7 @@ using corvane::Point;
 using corvane::Rect;
 using corvane::Size;
 
-// Style bits (raw values as the Parts give them).
+// Style bits (the framework's raw values).
 namespace StyleMask {
 inline constexpr std::uint32_t borderless = 0;
 inline constexpr std::uint32_t titled = 1 << 0;

@@ -97,7 +97,7 @@ int runCtl(const std::vector<std::string>& args, std::ostream& out, std::ostream
                 << "\n";
         } else if (command.show.rfind("state.", 0) == 0) {
             out << member(member(answer, "state"), command.show.substr(6)).dump(2) << "\n";
-        } else if (command.show == "state" || command.show == "window") {
+        } else if (command.show == "state" || command.show == "window" || command.show == "ax") {
             out << member(answer, command.show).dump(2) << "\n";
         } else if (command.show != "none") {
             out << member(answer, command.show).dump() << "\n";

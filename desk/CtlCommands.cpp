@@ -69,6 +69,11 @@ const std::map<std::string, Spec>& commands() {
             c.request = Json{{"op", "window"}, {"number", w.whole(0)}};
             c.show = "window";
         };
+        t["ax"] = {{}, {}, [](const Words& w, CtlCommand& c) {
+                       w.expect(1);
+                       c.request = Json{{"op", "ax"}, {"number", w.whole(0)}};
+                       c.show = "ax";
+                   }};
         t["snapshot"] = {{"--scale"}, {}, [](const Words& w, CtlCommand& c) {
                              w.expect(1);
                              c.request = Json{{"op", "state"}, {"images", true}};

@@ -11,6 +11,8 @@ Inspect:
   window NUMBER                  one window (JSON)
   snapshot FILE.png [--scale S]  a picture of the whole desktop (clients' windows as they drew them)
   announcements                  what clients asked accessibility clients to speak (JSON)
+  ax NUMBER                      what a client's own window declares to accessibility clients: a tree of
+                                 roles, labels, values, actions and frames in desk points (JSON)
   ping
   help                           this list
 Applications:

@@ -239,14 +239,43 @@ void DeskServer::acceptLoop() {
     }
 }
 
-std::string DeskServer::answerText(DeskService::Peer& peer, const Json& request) {
+bool DeskServer::answer(LineSocket& socket, DeskService::Peer& peer, const Json& request) {
     // Whatever goes wrong in answering (running out of memory, a text that is not UTF-8), only this request
     // fails.
+    std::string text;
     try {
-        return service_->handle(peer, request).dump();
+        text = service_->handle(peer, request).dump();
     } catch (const std::exception& e) {
-        return errorAnswer(std::string("the desk could not answer: ") + e.what()).dump();
+        peer.answerBytes.reset();
+        text = errorAnswer(std::string("the desk could not answer: ") + e.what()).dump();
     }
+    peer.bytes.clear();
+    const auto bytes = std::move(peer.answerBytes);
+    return bytes ? socket.writeFrame(text, *bytes) : socket.writeLine(text);
+}
+
+DeskServer::Bytes DeskServer::readBytes(LineSocket& socket, DeskService::Peer& peer, const Json& request) {
+    peer.bytes.clear();
+    const auto count = request.find(bytesKey);
+    if (count == request.end()) {
+        return Bytes::none;
+    }
+    if (!count->is_number_unsigned()) {
+        // Nothing tells how many bytes follow: the connection cannot find its next line.
+        socket.writeLine(
+            errorAnswer("malformed request: \"bytes\" must be a count; the desk closes this connection")
+                .dump());
+        return Bytes::gone;
+    }
+    const std::uint64_t size = count->get<std::uint64_t>();
+    if (size > maxPayloadBytes) {
+        socket.writeLine(errorAnswer("request with " + std::to_string(size) + " bytes, more than " +
+                                     std::to_string(maxPayloadBytes))
+                             .dump());
+        return socket.skipBytes(size) ? Bytes::refused : Bytes::gone;
+    }
+    peer.bytes.resize(size);
+    return socket.readBytes(peer.bytes) ? Bytes::read : Bytes::gone;
 }
 
 void DeskServer::serve(const std::shared_ptr<Connection>& connection) {
@@ -284,20 +313,28 @@ void DeskServer::serve(const std::shared_ptr<Connection>& connection) {
             socket.writeLine(errorAnswer("malformed request: not a JSON object").dump());
             continue;
         }
+        const Bytes bytes = readBytes(socket, peer, request);
+        if (bytes == Bytes::gone) {
+            break;
+        }
+        if (bytes == Bytes::refused) {
+            continue;
+        }
         const auto op = request.find("op");
         const bool hello = op != request.end() && *op == "hello";
-        if (op != request.end() && *op == "tapAnswer") {
-            // Answers of the client's event taps come on its events connection and get no answer.
+        if (op != request.end() && (*op == "tapAnswer" || *op == "axAnswer")) {
+            // Answers to the desk's questions (its event taps', its windows' accessibility) come on the
+            // client's events connection and get no answer.
             if (events && peer.session) {
                 try {
-                    service_->tapAnswer(*peer.session, request);
+                    service_->clientAnswer(*peer.session, request);
                 } catch (const std::exception&) {
                 }
             }
             continue;
         }
         if (!hello) {
-            socket.writeLine(answerText(peer, request));
+            answer(socket, peer, request);
             continue;
         }
         try {

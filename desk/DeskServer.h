@@ -51,7 +51,13 @@ private:
 
     void acceptLoop();
     void serve(const std::shared_ptr<Connection>& connection);
-    std::string answerText(DeskService::Peer& peer, const Json& request);
+    // Answers the request and writes the answer with its raw bytes; false when the client has gone.
+    bool answer(platform::desk::LineSocket& socket, DeskService::Peer& peer, const Json& request);
+    // Reads the raw bytes that a request line announces into peer.bytes. An announcement that is too large
+    // is answered with an error and its bytes skipped (refused); one that is malformed is answered so and
+    // ends the connection (gone), as does a client that ends before its bytes came.
+    enum class Bytes { none, read, refused, gone };
+    Bytes readBytes(platform::desk::LineSocket& socket, DeskService::Peer& peer, const Json& request);
     void reapFinished();
     // Tells a connection the desk does not serve why, and closes it; logs when refusing begins.
     void refuse(int fd, const std::string& why);

@@ -22,6 +22,7 @@ DeskService::~DeskService() {
 }
 
 Json DeskService::handle(Peer& peer, const Json& request) {
+    peer.answerBytes.reset();
     try {
         if (!request.is_object()) {
             throw WireError("a request is a JSON object");
@@ -33,8 +34,12 @@ Json DeskService::handle(Peer& peer, const Json& request) {
         }
         Json answer = found->second(peer, request);
         answer["ok"] = true;
+        if (peer.answerBytes) {
+            answer[bytesKey] = peer.answerBytes->size();
+        }
         return answer;
     } catch (const std::exception& e) {
+        peer.answerBytes.reset();
         return Json{{"ok", false}, {"error", e.what()}};
     }
 }
@@ -129,7 +134,7 @@ void DeskService::endAllSessions() {
     }
 }
 
-void DeskService::tapAnswer(Session& session, const Json& answer) {
+void DeskService::clientAnswer(Session& session, const Json& answer) {
     const std::uint64_t seq = uintAt(answer, "seq");
     {
         std::lock_guard held(session.answerLock);
@@ -138,35 +143,43 @@ void DeskService::tapAnswer(Session& session, const Json& answer) {
     session.answered.notify_all();
 }
 
+std::optional<Json> DeskService::askClient(Session& session, Json question) {
+    std::uint64_t seq = 0;
+    {
+        std::lock_guard held(session.answerLock);
+        seq = session.nextSeq++;
+    }
+    question["seq"] = seq;
+    if (!session.push(question)) {
+        return std::nullopt;
+    }
+    std::unique_lock held(session.answerLock);
+    const bool got = session.answered.wait_for(held, clientAnswerTimeout,
+                                               [&] { return session.ended || session.answers.count(seq); });
+    if (!got || session.ended) {
+        return std::nullopt;
+    }
+    Json answer = std::move(session.answers.at(seq));
+    session.answers.erase(seq);
+    return answer;
+}
+
 std::optional<cg::Event> DeskService::callTap(const std::weak_ptr<Session>& weak, std::uint64_t tap,
                                               cg::EventType type, const cg::Event& event) {
     auto session = weak.lock();
     if (!session) {
         return event;
     }
-    std::uint64_t seq = 0;
-    {
-        std::lock_guard held(session->answerLock);
-        seq = session->nextSeq++;
-    }
-    if (!session->push(
-            Json{{"push", "tap"}, {"id", tap}, {"seq", seq}, {"type", type}, {"event", toJson(event)}})) {
+    const auto answer =
+        askClient(*session, Json{{"push", "tap"}, {"id", tap}, {"type", type}, {"event", toJson(event)}});
+    if (!answer) {
         return event;
     }
-    std::unique_lock held(session->answerLock);
-    const bool got = session->answered.wait_for(
-        held, tapAnswerTimeout, [&] { return session->ended || session->answers.count(seq); });
-    if (!got || session->ended) {
-        return event;
-    }
-    const Json answer = std::move(session->answers.at(seq));
-    session->answers.erase(seq);
-    held.unlock();
     try {
-        if (!boolAt(answer, "delivered")) {
+        if (!boolAt(*answer, "delivered")) {
             return event;
         }
-        const Json& passed = member(answer, "event");
+        const Json& passed = member(*answer, "event");
         return passed.is_null() ? std::nullopt : std::optional(eventFromJson(passed));
     } catch (const WireError&) {
         return event;
@@ -184,6 +197,17 @@ bool DeskService::ownedBy(Peer& peer, cg::WindowNumber window) {
     Session& s = requireSession(peer);
     std::lock_guard held(s.lock);
     return s.windows.count(window) > 0;
+}
+
+std::shared_ptr<Session> DeskService::ownerOf(cg::WindowNumber window) {
+    std::lock_guard held(lock_);
+    for (const auto& [id, s] : sessions_) {
+        std::lock_guard sessionHeld(s->lock);
+        if (s->windows.count(window)) {
+            return s;
+        }
+    }
+    return nullptr;
 }
 
 void DeskService::addBackendHandlers() {

@@ -54,8 +54,9 @@ struct Session {
     bool push(const Json& message);
 };
 
-// How long the desk waits for a client's event tap before passing the event on unchanged.
-inline constexpr std::chrono::milliseconds tapAnswerTimeout{1000};
+// How long the desk waits for a client's answer: its event tap's (then the event passes on unchanged), or
+// what its window declares to accessibility clients.
+inline constexpr std::chrono::milliseconds clientAnswerTimeout{1000};
 
 class DeskService {
 public:
@@ -66,6 +67,9 @@ public:
         uid_t uid = ::getuid();
         // The window-list entries this connection has carried, for a client that keeps them.
         platform::desk::KeptEntries kept;
+        // The raw bytes that came after the request line, and those that go after the answer's.
+        std::vector<std::uint8_t> bytes;
+        std::shared_ptr<const std::vector<std::uint8_t>> answerBytes;
     };
 
     explicit DeskService(std::shared_ptr<platform::sim::Desktop> desk);
@@ -75,7 +79,9 @@ public:
 
     platform::sim::Desktop& desktop() { return *desk_; }
 
-    // Answers one request: {"ok": true, ...} or {"ok": false, "error": text}. Never throws.
+    // Answers one request: {"ok": true, ...} or {"ok": false, "error": text}. Never throws. The request's raw
+    // bytes are in peer.bytes; an answer with raw bytes says how many ("bytes") and leaves them in
+    // peer.answerBytes.
     Json handle(Peer& peer, const Json& request);
 
     // A client's first line on its events connection: registers its application.
@@ -84,8 +90,8 @@ public:
     // The client has gone: its registrations end and its application quits.
     void endSession(const std::shared_ptr<Session>& session);
     void endAllSessions();
-    // An answer of a client's event tap.
-    void tapAnswer(Session& session, const Json& answer);
+    // An answer of a client to a question the desk pushed (its event tap's, its windows' accessibility).
+    void clientAnswer(Session& session, const Json& answer);
 
     // Everything the desk shows: displays with Spaces, applications, windows front to back (own windows with
     // their content: shadow, click-through, description, and with `images` their pixels), announcements
@@ -104,6 +110,10 @@ private:
     void addWindowContentsHandlers();
     void addControlHandlers();
     Json windowContentsJson(platform::cg::WindowNumber window, bool withImage);
+    // WireError for an image of an own window larger than the window can show at its display's scale, or
+    // one that would take the client's images together beyond what all its windows can show.
+    void checkImageBound(Peer& peer, platform::cg::WindowNumber window, std::uint32_t width,
+                         std::uint32_t height);
     // The operating-system services (desk/DeskServiceServices.cpp).
     void addServiceHandlers();
     Session& requireSession(Peer& peer);
@@ -111,6 +121,11 @@ private:
     std::set<platform::cg::WindowNumber> ownWindows();
     // Whether the window is one the session made (its own windows).
     bool ownedBy(Peer& peer, platform::cg::WindowNumber window);
+    // Pushes the question to the client with a sequence number and waits for its answer; nullopt when it has
+    // gone or does not answer in time.
+    std::optional<Json> askClient(Session& session, Json question);
+    // The session that made the window, if any.
+    std::shared_ptr<Session> ownerOf(platform::cg::WindowNumber window);
     std::optional<platform::cg::Event> callTap(const std::weak_ptr<Session>& session, std::uint64_t tap,
                                                platform::cg::EventType type,
                                                const platform::cg::Event& event);
@@ -123,8 +138,11 @@ private:
     std::uint64_t nextSession_ = 1;
     std::set<platform::Pid> hung_;
     std::map<platform::Pid, std::shared_ptr<void>> exitWatches_;
-    // Images of own windows while their pieces arrive.
-    std::map<platform::cg::WindowNumber, std::shared_ptr<std::vector<std::uint8_t>>> images_;
+    // Held while a change is put into an own window's image, so that changes of one image apply in turn.
+    std::mutex imageLock_;
+    // Each own window's image is numbered anew when it changes, so that a viewer fetches only new ones.
+    std::map<platform::cg::WindowNumber, std::uint64_t> imageRevisions_;
+    std::uint64_t nextImageRevision_ = 1;
 };
 
 } // namespace corvane::desk

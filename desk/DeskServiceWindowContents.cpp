@@ -1,7 +1,11 @@
-// The own windows of desk clients: their images (in pieces under the request limit), shadow, click-through
-// and description; input on them pushed to their owner; announcements and beeps; and `ctl choose`, which
-// clicks an item of a described window as a user would.
+// The own windows of desk clients: their images (the rectangle that changed, as raw bytes), shadow,
+// click-through and description; input on them pushed to their owner; announcements and beeps; and `ctl
+// choose`, which clicks an item of a described window as a user would.
 #include "desk/DeskServiceParts.h"
+#include "platform/desk/ImageArea.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace corvane::desk {
 
@@ -16,6 +20,41 @@ Json imageJson(const cg::WindowImage& image, bool withPixels) {
         j["data"] = toBase64(image.pixels->data(), image.pixels->size());
     }
     return j;
+}
+
+// The most pixels a side of an image may have, whatever its window.
+constexpr std::uint32_t maxImageSide = 16384;
+
+// The largest image an own window can show: its frame (normalised) at the largest scale of the displays it
+// is on, or of all displays when it is on none, with a pixel for rounding.
+std::pair<std::uint64_t, std::uint64_t> imageLimit(platform::sim::Desktop& d, cg::WindowNumber window) {
+    const Rect frame = d.window(window).frame.standardized();
+    double scale = 0;
+    double anyScale = 1;
+    const auto screens = d.wsScreens();
+    for (const auto id : d.cgActiveDisplays()) {
+        for (const auto& screen : screens) {
+            if (screen.number != id) {
+                continue;
+            }
+            anyScale = std::max(anyScale, screen.backingScaleFactor);
+            if (!d.cgDisplayBounds(id).intersection(frame).isEmpty()) {
+                scale = std::max(scale, screen.backingScaleFactor);
+            }
+        }
+    }
+    if (scale <= 0) {
+        scale = anyScale;
+    }
+    const auto side = [scale](double points) {
+        const double pixels = std::ceil((points + 1) * scale);
+        return std::isfinite(pixels) ? std::uint64_t(std::clamp(pixels, 0.0, double(maxImageSide))) : 0;
+    };
+    return {side(frame.width()), side(frame.height())};
+}
+
+std::uint64_t byteCount(std::pair<std::uint64_t, std::uint64_t> size) {
+    return size.first * size.second * 4;
 }
 
 // The frame of item `index` of a described window: its "items" (a menu) or its "buttons" (an alert).
@@ -45,46 +84,47 @@ void DeskService::addWindowContentsHandlers() {
     auto& h = handlers_;
     h["cgSetWindowImage"] = [this, d](Peer& p, const Json& r) {
         const auto window = static_cast<cg::WindowNumber>(uintAt(r, "window"));
-        const auto width = uintAt(r, "width");
-        const auto height = uintAt(r, "height");
-        const auto row = uintAt(r, "row");
-        const auto rows = uintAt(r, "rows");
-        constexpr std::uint64_t maxSide = 16384;
-        if (width == 0 || height == 0 || width > maxSide || height > maxSide || row >= height ||
-            rows > height - row) {
+        const auto width = integerAt<std::uint32_t>(r, "width");
+        const auto height = integerAt<std::uint32_t>(r, "height");
+        const double scale = numberAt(r, "scale");
+        const ImageArea area = imageAreaFromJson(member(r, "area"));
+        if (width > maxImageSide || height > maxImageSide || !fitsIn(area, width, height)) {
             throw WireError("an image piece outside its image");
         }
-        const auto bytes = fromBase64(stringAt(r, "data"));
-        if (bytes.size() != rows * width * 4) {
+        if (!(scale > 0 && scale <= 16)) {
+            throw WireError("an image of an impossible scale");
+        }
+        if (p.bytes.size() != area.byteCount()) {
             throw WireError("an image piece of the wrong size");
         }
         if (!ownedBy(p, window)) {
             return Json::object();
         }
-        std::shared_ptr<std::vector<std::uint8_t>> whole;
-        {
-            std::lock_guard held(lock_);
-            auto& piece = images_[window];
-            if (!piece || piece->size() != width * height * 4) {
-                piece = std::make_shared<std::vector<std::uint8_t>>(width * height * 4, 0);
+        checkImageBound(p, window, width, height);
+        std::lock_guard held(imageLock_);
+        std::shared_ptr<std::vector<std::uint8_t>> pixels;
+        if (area == wholeImage(width, height)) {
+            pixels = std::make_shared<std::vector<std::uint8_t>>(std::move(p.bytes));
+        } else {
+            // A change: into a copy of the image it was made against, which readers may still hold.
+            const auto before = d->windowImage(window);
+            if (!before || before->width != width || before->height != height || before->scale != scale) {
+                throw WireError("a change to an image the desk does not hold");
             }
-            std::copy(bytes.begin(), bytes.end(), piece->begin() + std::ptrdiff_t(row * width * 4));
-            if (row + rows == height) {
-                whole = std::move(piece);
-                images_.erase(window);
-            }
+            pixels = std::make_shared<std::vector<std::uint8_t>>(*before->pixels);
+            pasteArea(*pixels, width, area, p.bytes);
         }
-        // The image shows once its last rows have come.
-        if (whole) {
-            d->cgSetWindowImage(window,
-                                {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-                                 numberAt(r, "scale"), std::move(whole)});
-        }
+        d->cgSetWindowImage(window, {width, height, scale, std::move(pixels)});
+        imageRevisions_[window] = nextImageRevision_++;
         return Json::object();
     };
-    h["cgWindowImage"] = [d](Peer&, const Json& r) {
+    h["cgWindowImage"] = [d](Peer& p, const Json& r) {
         auto image = d->windowImage(static_cast<cg::WindowNumber>(uintAt(r, "window")));
-        return Json{{"image", image ? imageJson(*image, true) : Json(nullptr)}};
+        if (!image) {
+            return Json{{"image", nullptr}};
+        }
+        p.answerBytes = image->pixels;
+        return Json{{"image", imageJson(*image, false)}};
     };
     h["cgSetWindowHasShadow"] = [this, d](Peer& p, const Json& r) {
         const auto window = static_cast<cg::WindowNumber>(uintAt(r, "window"));
@@ -131,6 +171,24 @@ void DeskService::addWindowContentsHandlers() {
         d->beepFor(requireSession(p).pid);
         return Json::object();
     };
+    // Control: what a client's own window declares to accessibility clients, asked of the client.
+    h["ax"] = [this](Peer&, const Json& r) {
+        const auto window = integerAt<cg::WindowNumber>(r, "number");
+        const auto owner = ownerOf(window);
+        if (!owner) {
+            throw WireError("window " + std::to_string(window) + " is not a client's own window");
+        }
+        const auto answer = askClient(*owner, Json{{"push", "axTree"}, {"id", 0}, {"window", window}});
+        if (!answer) {
+            throw WireError("the client of window " + std::to_string(window) + " did not answer");
+        }
+        const cf::Value tree = valueFromJson(member(*answer, "tree"));
+        if (tree.isNull()) {
+            throw WireError("window " + std::to_string(window) +
+                            " declares nothing to accessibility clients");
+        }
+        return Json{{"ax", plainJson(tree)}};
+    };
     // Control: a click at the centre of a described window's item, as a user would choose it.
     h["choose"] = [d](Peer&, const Json& r) {
         const auto window = static_cast<cg::WindowNumber>(uintAt(r, "window"));
@@ -146,6 +204,37 @@ void DeskService::addWindowContentsHandlers() {
     };
 }
 
+void DeskService::checkImageBound(Peer& peer, cg::WindowNumber window, std::uint32_t width,
+                                  std::uint32_t height) {
+    auto& d = *desk_;
+    const auto limit = imageLimit(d, window);
+    if (width > limit.first || height > limit.second) {
+        throw WireError("an image of " + std::to_string(width) + " x " + std::to_string(height) +
+                        " pixels is larger than window " + std::to_string(window) + " can show (" +
+                        std::to_string(limit.first) + " x " + std::to_string(limit.second) + ")");
+    }
+    // Together with the client's other images: an image kept from before its window shrank counts too.
+    std::set<cg::WindowNumber> windows;
+    {
+        Session& s = requireSession(peer);
+        std::lock_guard held(s.lock);
+        windows = s.windows;
+    }
+    std::uint64_t held = byteCount({width, height});
+    std::uint64_t allowed = 0;
+    for (const auto n : windows) {
+        allowed += byteCount(imageLimit(d, n));
+        if (n != window) {
+            if (const auto image = d.windowImage(n)) {
+                held += image->pixels->size();
+            }
+        }
+    }
+    if (held > allowed) {
+        throw WireError("the client's images together would be larger than its windows can show");
+    }
+}
+
 Json DeskService::windowContentsJson(cg::WindowNumber window, bool withImage) {
     Json j = Json::object();
     j["shadow"] = desk_->windowHasShadow(window);
@@ -156,6 +245,8 @@ Json DeskService::windowContentsJson(cg::WindowNumber window, bool withImage) {
     }
     if (auto image = desk_->windowImage(window)) {
         j["image"] = imageJson(*image, withImage);
+        std::lock_guard held(imageLock_);
+        j["image"]["revision"] = imageRevisions_[window];
     }
     return j;
 }

@@ -33,41 +33,63 @@ QColor appColor(std::int64_t pid) {
     return QColor::fromHsv(hue, 60, 245);
 }
 
-// Draws the window's image over its frame (premultiplied ARGB pixels), with a soft shadow when it has one.
-void drawOwnWindow(QPainter& p, const Json& w, const QRectF& frame) {
-    const Json& image = w.at("image");
-    const auto width = static_cast<int>(uintAt(image, "width"));
-    const auto height = static_cast<int>(uintAt(image, "height"));
-    const auto pixels = fromBase64(stringAt(image, "data"));
-    if (width <= 0 || height <= 0 || pixels.size() != std::size_t(width) * std::size_t(height) * 4) {
-        return;
-    }
+// Draws the window's image over its frame, with a soft shadow when it has one.
+void drawOwnWindow(QPainter& p, const Json& w, const QRectF& frame, const QImage& content) {
     if (w.value("shadow", false)) {
         constexpr int rings = 4;
         for (int i = rings; i >= 1; --i) {
             p.fillRect(frame.adjusted(-i, -i + 2, i, i + 2), QColor(0, 0, 0, 10));
         }
     }
-    const QImage content(pixels.data(), width, height, width * 4, QImage::Format_ARGB32_Premultiplied);
     p.drawImage(frame, content);
 }
 
 } // namespace
 
-QImage renderSnapshot(const Json& state, double scale) {
-    const Json& displays = member(state, "displays");
+std::optional<QImage> imageInEntry(const Json& w) {
+    const auto image = w.find("image");
+    if (image == w.end() || !image->contains("data")) {
+        return std::nullopt;
+    }
+    const auto width = static_cast<int>(uintAt(*image, "width"));
+    const auto height = static_cast<int>(uintAt(*image, "height"));
+    const auto pixels = fromBase64(stringAt(*image, "data"));
+    if (width <= 0 || height <= 0 || pixels.size() != std::size_t(width) * std::size_t(height) * 4) {
+        return std::nullopt;
+    }
+    // A copy: the pixels go when this returns.
+    return QImage(pixels.data(), width, height, width * 4, QImage::Format_ARGB32_Premultiplied).copy();
+}
+
+QRectF snapshotBounds(const Json& state) {
     QRectF bounds;
-    for (const auto& d : displays) {
+    for (const auto& d : member(state, "displays")) {
         bounds = bounds.isNull() ? rectOf(member(d, "frame")) : bounds.united(rectOf(member(d, "frame")));
     }
-    if (bounds.isNull()) {
-        bounds = QRectF(0, 0, 640, 400);
+    return bounds.isNull() ? QRectF(0, 0, 640, 400) : bounds;
+}
+
+QSize snapshotSize(const QRectF& bounds, double scale) {
+    return {std::max(1, static_cast<int>(std::ceil(bounds.width() * scale))),
+            std::max(1, static_cast<int>(std::ceil(bounds.height() * scale)))};
+}
+
+QImage renderSnapshot(const Json& state, double scale, const SnapshotImages& images) {
+    QImage image(snapshotSize(snapshotBounds(state), scale), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&image);
+        paintSnapshot(p, state, scale, images);
     }
-    const QSize size(std::max(1, static_cast<int>(std::ceil(bounds.width() * scale))),
-                     std::max(1, static_cast<int>(std::ceil(bounds.height() * scale))));
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(backdrop);
-    QPainter p(&image);
+    return image;
+}
+
+void paintSnapshot(QPainter& p, const Json& state, double scale, const SnapshotImages& images) {
+    const Json& displays = member(state, "displays");
+    const QRectF bounds = snapshotBounds(state);
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(QRect(QPoint(0, 0), snapshotSize(bounds, scale)), backdrop);
+    p.restore();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.scale(scale, scale);
@@ -113,8 +135,8 @@ QImage renderSnapshot(const Json& state, double scale) {
         p.save();
         p.setOpacity(std::clamp(w.value("alpha", 1.0), 0.0, 1.0));
         // An own window with content shows its image, as its application rendered it.
-        if (own && w.contains("image") && w.at("image").contains("data")) {
-            drawOwnWindow(p, w, frame);
+        if (const auto content = own ? images(w) : std::nullopt) {
+            drawOwnWindow(p, w, frame, *content);
             p.restore();
             continue;
         }
@@ -161,7 +183,6 @@ QImage renderSnapshot(const Json& state, double scale) {
         p.setBrush(Qt::black);
         p.drawPath(arrow);
     }
-    return image;
 }
 
 } // namespace corvane::desk

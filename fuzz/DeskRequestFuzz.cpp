@@ -31,6 +31,9 @@ const char* const scene = R"({
   "frontmost": 501
 })";
 
+// Most raw bytes one request gets here: enough for the images of the scene's own windows.
+constexpr std::uint64_t maxFuzzBytes = std::uint64_t{1} << 20;
+
 bool waitsOnPurpose(const Json& request) {
     const auto op = request.find("op");
     if (op != request.end() && (*op == "hang" || *op == "axSetMessagingTimeout")) {
@@ -77,6 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 } catch (const std::exception&) {
                 }
                 continue;
+            }
+            // The raw bytes a request announces follow its line on the wire; here, that many of one value.
+            peer.bytes.clear();
+            if (const auto bytes = request.find("bytes"); bytes != request.end() &&
+                                                          bytes->is_number_unsigned() &&
+                                                          bytes->get<std::uint64_t>() <= maxFuzzBytes) {
+                peer.bytes.assign(bytes->get<std::size_t>(), 0x7F);
             }
             (void)service.handle(peer, request).dump();
         }

@@ -3,6 +3,7 @@
 #include "platform/Backend.h"
 #include "platform/appkit/Appearance.h"
 #include "platform/appkit/Window.h"
+#include "platform/appkit/WindowAccessibility.h"
 #include "platform/cg/WindowContents.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/dispatch/RealScheduler.h"
@@ -11,6 +12,7 @@
 #include "platform/workspace/Workspace.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -68,6 +70,7 @@ void observeBackend() {
                                       [](const std::string&) { systemAppearanceChanged(); });
     cg::setOwnWindowInputHandler(
         [](cg::WindowNumber window, const cg::Event& event) { deliverEvent(window, event); });
+    cg::setAccessibilityProvider(windowAccessibility);
 }
 
 } // namespace
@@ -220,15 +223,18 @@ void setKeyWindow(Window* window) {
     state().key = window;
 }
 
-void handOverImage(const Window& window) {
-    const QImage& image = window.image();
+cg::WindowImage windowImageOf(const QImage& image) {
     cg::WindowImage handed;
     handed.width = std::uint32_t(image.width());
     handed.height = std::uint32_t(image.height());
     handed.scale = image.devicePixelRatio();
     handed.pixels = std::make_shared<const std::vector<std::uint8_t>>(
         image.constBits(), image.constBits() + std::size_t(image.width()) * image.height() * 4);
-    cg::setWindowImage(window.windowNumber(), std::move(handed));
+    return handed;
+}
+
+void handOverImage(const Window& window) {
+    cg::setWindowImage(window.windowNumber(), windowImageOf(window.image()));
     if (window.describe) {
         cg::setWindowDescription(window.windowNumber(), window.describe());
     }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "platform/cg/Event.h"
+#include "platform/cg/WindowContents.h"
 #include "platform/cg/WindowList.h"
 
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+class QImage;
 
 namespace platform {
 class RealScheduler;
@@ -61,5 +64,7 @@ void setKeyWindow(Window* window);
 // Hands the window's rendered image, and its shadow and click-through settings, to the window server.
 void handOverImage(const Window& window);
 void handOverAttributes(const Window& window);
+// A rendered image as the window server takes it: its pixels copied out, its scale kept.
+cg::WindowImage windowImageOf(const QImage& image);
 
 } // namespace platform::appkit

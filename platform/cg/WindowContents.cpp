@@ -48,6 +48,12 @@ void setOwnWindowInputHandler(OwnWindowInput handler) {
     }
 }
 
+void setAccessibilityProvider(AccessibilityProvider provider) {
+    if (auto f = family()) {
+        f->cgSetAccessibilityProvider(std::move(provider));
+    }
+}
+
 void postAnnouncement(const std::string& text, int priority) {
     if (auto f = family()) {
         f->cgPostAnnouncement(text, priority);

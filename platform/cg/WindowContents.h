@@ -44,6 +44,12 @@ void setWindowDescription(WindowNumber window, const cf::Value& description);
 using OwnWindowInput = std::function<void(WindowNumber window, const Event& event)>;
 void setOwnWindowInputHandler(OwnWindowInput handler);
 
+// What an own window declares to accessibility clients, asked for on the main queue on behalf of a client
+// outside this application: a dictionary ("role", "label", "frame" in window-server coordinates, "actions",
+// "children"...), null for a window the provider does not know. A later provider replaces the earlier one.
+using AccessibilityProvider = std::function<cf::Value(WindowNumber window)>;
+void setAccessibilityProvider(AccessibilityProvider provider);
+
 // Asks accessibility clients to speak `text`; priority 10 low, 50 medium, 90 high.
 void postAnnouncement(const std::string& text, int priority);
 void beep();

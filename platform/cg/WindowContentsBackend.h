@@ -16,6 +16,8 @@ public:
     virtual void cgSetWindowIgnoresMouseEvents(cg::WindowNumber window, bool ignores) = 0;
     virtual void cgSetWindowDescription(cg::WindowNumber window, const cf::Value& description) = 0;
     virtual void cgSetOwnWindowInputHandler(cg::OwnWindowInput handler) = 0;
+    // Only a backend that serves other processes asks for it; others ignore it.
+    virtual void cgSetAccessibilityProvider(cg::AccessibilityProvider) {}
     virtual void cgPostAnnouncement(const std::string& text, int priority) = 0;
     virtual void cgBeep() = 0;
 };

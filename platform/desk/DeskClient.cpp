@@ -1,4 +1,5 @@
 #include "platform/desk/DeskClientParts.h"
+#include "platform/desk/Exchange.h"
 
 #include "platform/dispatch/RealScheduler.h"
 #include "platform/dispatch/Thread.h"
@@ -138,16 +139,18 @@ void DeskClient::giveBack(std::unique_ptr<Connection> connection) {
     }
 }
 
-Json DeskClient::exchange(Connection& connection, std::string_view op, Json args) {
+Json DeskClient::exchange(Connection& connection, std::string_view op, Json args,
+                          std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* answerBytes) {
     args["op"] = op;
-    std::string line;
-    if (!connection.socket->writeLine(args.dump()) ||
-        connection.socket->readLine(line, maxAnswerBytes) != LineSocket::Read::line) {
-        lost("no answer to " + std::string(op));
-    }
-    auto answer = objectFromLine(line);
-    if (!answer) {
+    std::string why;
+    std::optional<Json> answer;
+    try {
+        answer = exchangeOn(*connection.socket, args, bytes, answerBytes, why);
+    } catch (const WireError&) {
         throw WireError("the desk answered " + std::string(op) + " with something that is not a JSON object");
+    }
+    if (!answer) {
+        lost(why + " to " + std::string(op));
     }
     if (!answer->value("ok", false)) {
         throw WireError("the desk refused " + std::string(op) + ": " +
@@ -157,10 +160,15 @@ Json DeskClient::exchange(Connection& connection, std::string_view op, Json args
 }
 
 Json DeskClient::call(std::string_view op, Json args) {
+    return call(op, std::move(args), {});
+}
+
+Json DeskClient::call(std::string_view op, Json args, std::span<const std::uint8_t> bytes,
+                      std::vector<std::uint8_t>* answerBytes) {
     auto connection = takeConnection();
     std::optional<Json> answer;
     try {
-        answer = exchange(*connection, op, std::move(args));
+        answer = exchange(*connection, op, std::move(args), bytes, answerBytes);
     } catch (const WireError&) {
         // A refusal leaves the connection as it was.
         giveBack(std::move(connection));
@@ -215,6 +223,10 @@ void DeskClient::onPush(const Json& push) {
         return;
     }
     const std::string kind = stringAt(push, "push");
+    if (kind == "axTree") {
+        answerAccessibility(uintAt(push, "seq"), integerAt<cg::WindowNumber>(push, "window"));
+        return;
+    }
     const std::uint64_t id = uintAt(push, "id");
     // Look up under the lock, act after it: dropping the last reference to an observer or a tap takes the
     // lock again.
@@ -282,6 +294,27 @@ void DeskClient::answerTap(std::uint64_t seq, bool delivered, const std::optiona
                             {"delivered", delivered},
                             {"event", event ? toJson(*event) : Json(nullptr)}}
                            .dump());
+}
+
+void DeskClient::answerAccessibility(std::uint64_t seq, cg::WindowNumber window) {
+    cg::AccessibilityProvider provider;
+    {
+        std::lock_guard held(handlersLock_);
+        provider = handlers_->accessibility;
+    }
+    const auto answer = [](DeskClient& client, std::uint64_t seq, const cf::Value& tree) {
+        client.events_->writeLine(Json{{"op", "axAnswer"}, {"seq", seq}, {"tree", toJson(tree)}}.dump());
+    };
+    if (!provider) {
+        answer(*this, seq, cf::Value());
+        return;
+    }
+    std::weak_ptr<DeskClient> weak = weak_from_this();
+    dispatch::async(dispatch::mainQueue(), [weak, provider, seq, window, answer] {
+        if (auto client = weak.lock()) {
+            answer(*client, seq, provider(window));
+        }
+    });
 }
 
 std::shared_ptr<DeskClient> connect(const std::string& path, ClientIdentity identity) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,10 @@ public:
 
     // One request: {"op": op, ...args}; the answer's members. WireError for an error answer.
     Json call(std::string_view op, Json args = Json::object());
+    // The same with raw bytes after the request line; the raw bytes after the answer go to `answerBytes`
+    // (dropped when it is null).
+    Json call(std::string_view op, Json args, std::span<const std::uint8_t> bytes,
+              std::vector<std::uint8_t>* answerBytes = nullptr);
 
     // AccessibilityBackend.
     ax::ElementRef axApplication(Pid pid) override;
@@ -133,13 +138,16 @@ public:
     bool wsReduceMotion() override;
     workspace::OSVersion wsOSVersion() override;
 
-    // WindowContentsBackend (platform/cg/WindowContents.h); images go in pieces under the request limit.
+    // WindowContentsBackend (platform/cg/WindowContents.h); of an image only the rectangle that changed since
+    // the last one the desk took goes over the wire, as raw bytes.
     void cgSetWindowImage(cg::WindowNumber window, cg::WindowImage image) override;
     std::optional<cg::WindowImage> cgWindowImage(cg::WindowNumber window) override;
     void cgSetWindowHasShadow(cg::WindowNumber window, bool shadow) override;
     void cgSetWindowIgnoresMouseEvents(cg::WindowNumber window, bool ignores) override;
     void cgSetWindowDescription(cg::WindowNumber window, const cf::Value& description) override;
     void cgSetOwnWindowInputHandler(cg::OwnWindowInput handler) override;
+    // Answers the desk's questions about what an own window declares (`ctl ax`).
+    void cgSetAccessibilityProvider(cg::AccessibilityProvider provider) override;
     void cgPostAnnouncement(const std::string& text, int priority) override;
     void cgBeep() override;
 
@@ -200,7 +208,12 @@ private:
     std::unique_ptr<Connection> takeConnection();
     void giveBack(std::unique_ptr<Connection> connection);
     // One request on the connection; the answer, WireError for an error answer.
-    Json exchange(Connection& connection, std::string_view op, Json args);
+    Json exchange(Connection& connection, std::string_view op, Json args,
+                  std::span<const std::uint8_t> bytes = {}, std::vector<std::uint8_t>* answerBytes = nullptr);
+    // Sends the part of `image` that differs from what the desk holds for the window; WireError when the
+    // desk refuses it.
+    void sendImage(cg::WindowNumber window, const cg::WindowImage& image,
+                   const std::optional<cg::WindowImage>& held);
     // A window list or description with the entries the connection already holds left out on the wire.
     std::optional<cf::Array> keptList(std::string_view op, Json args, bool whole);
     void reportLost(const std::string& why);
@@ -210,6 +223,8 @@ private:
     // The pushes of the operating-system services (hot keys, the system's requests); false for others.
     bool onServicePush(const Json& push);
     void answerTap(std::uint64_t seq, bool delivered, const std::optional<cg::Event>& event);
+    // Answers the desk's question `seq` with what the window declares, asked on the main queue.
+    void answerAccessibility(std::uint64_t seq, cg::WindowNumber window);
     std::uint64_t newId() { return nextId_++; }
     workspace::LaunchResult launch(std::string_view op, Json args);
 
@@ -224,6 +239,10 @@ private:
 
     std::unique_ptr<LineSocket> events_;
     std::shared_ptr<dispatch::Thread> reader_;
+
+    // The last image of each own window that the desk took: the next one is sent as its difference.
+    std::mutex imagesLock_;
+    std::map<cg::WindowNumber, cg::WindowImage> sentImages_;
 
     std::mutex handlersLock_;
     std::unique_ptr<Handlers> handlers_;

@@ -28,6 +28,7 @@ struct DeskClient::Handlers {
     std::map<std::uint64_t, std::function<void(const std::string&)>> distributed;
     std::map<std::uint64_t, std::function<void(const cg::Event&)>> monitors;
     cg::OwnWindowInput ownInput;
+    cg::AccessibilityProvider accessibility;
 };
 
 class DeskClient::RemoteObserver : public ax::Observer {

@@ -1,32 +1,85 @@
-// The window-contents family of the desk client: own windows' images (in pieces of whole rows under the
-// desk's request limit), shadow, click-through and description; input on them; announcements and beeps.
+// The window-contents family of the desk client: own windows' images (only the rectangle that changed, as
+// raw bytes after the request), shadow, click-through and description; input on them; announcements and
+// beeps.
 #include "platform/desk/DeskClientParts.h"
+#include "platform/desk/ImageArea.h"
+#include "platform/system/SystemLog.h"
 
 namespace platform::desk {
+
+namespace {
+
+bool sameShape(const cg::WindowImage& a, const cg::WindowImage& b) {
+    return a.width == b.width && a.height == b.height && a.scale == b.scale;
+}
+
+} // namespace
+
+void DeskClient::sendImage(cg::WindowNumber window, const cg::WindowImage& image,
+                           const std::optional<cg::WindowImage>& held) {
+    ImageArea area = wholeImage(image.width, image.height);
+    if (held && sameShape(*held, image)) {
+        const auto changed = changedArea(*held, image);
+        if (!changed) {
+            return; // the desk shows this already
+        }
+        area = *changed;
+    }
+    const std::size_t rowBytes = std::size_t(image.width) * 4;
+    std::vector<std::uint8_t> copied;
+    std::span<const std::uint8_t> bytes;
+    if (area.x == 0 && area.width == image.width) {
+        // Whole rows lie in one piece of the image: no copy.
+        bytes = std::span(image.pixels->data() + area.y * rowBytes, area.height * rowBytes);
+    } else {
+        copied = copyArea(image, area);
+        bytes = copied;
+    }
+    call("cgSetWindowImage",
+         {{"window", window},
+          {"width", image.width},
+          {"height", image.height},
+          {"scale", image.scale},
+          {"area", toJson(area)}},
+         bytes);
+}
 
 void DeskClient::cgSetWindowImage(cg::WindowNumber window, cg::WindowImage image) {
     if (!image.isValid() || image.width == 0 || image.height == 0) {
         return;
     }
-    // Pieces of whole rows, each well under the desk's request limit once in base64.
-    constexpr std::size_t pieceBytes = 512 * 1024;
-    const std::size_t rowBytes = std::size_t(image.width) * 4;
-    const std::uint32_t rowsPerPiece = std::uint32_t(std::max<std::size_t>(1, pieceBytes / rowBytes));
-    for (std::uint32_t row = 0; row < image.height; row += rowsPerPiece) {
-        const std::uint32_t rows = std::min(rowsPerPiece, image.height - row);
-        call("cgSetWindowImage",
-             {{"window", window},
-              {"width", image.width},
-              {"height", image.height},
-              {"scale", image.scale},
-              {"row", row},
-              {"rows", rows},
-              {"data", toBase64(image.pixels->data() + row * rowBytes, rows * rowBytes)}});
+    std::optional<cg::WindowImage> held;
+    {
+        std::lock_guard locked(imagesLock_);
+        if (auto it = sentImages_.find(window); it != sentImages_.end()) {
+            held = it->second;
+        }
     }
+    try {
+        try {
+            sendImage(window, image, held);
+        } catch (const WireError&) {
+            if (!held) {
+                throw;
+            }
+            // The desk may no longer hold what the change was made against: the whole image once more.
+            sendImage(window, image, std::nullopt);
+        }
+    } catch (const WireError& e) {
+        // Drawing goes on; the window shows its last image the desk took.
+        std::lock_guard locked(imagesLock_);
+        sentImages_.erase(window);
+        platform::system::log("Corvane: the desk refused the image of window " + std::to_string(window) +
+                              ": " + e.what());
+        return;
+    }
+    std::lock_guard locked(imagesLock_);
+    sentImages_[window] = std::move(image);
 }
 
 std::optional<cg::WindowImage> DeskClient::cgWindowImage(cg::WindowNumber window) {
-    const Json answer = call("cgWindowImage", {{"window", window}});
+    std::vector<std::uint8_t> pixels;
+    const Json answer = call("cgWindowImage", {{"window", window}}, {}, &pixels);
     const Json& image = member(answer, "image");
     if (image.is_null()) {
         return std::nullopt;
@@ -35,7 +88,7 @@ std::optional<cg::WindowImage> DeskClient::cgWindowImage(cg::WindowNumber window
     result.width = static_cast<std::uint32_t>(uintAt(image, "width"));
     result.height = static_cast<std::uint32_t>(uintAt(image, "height"));
     result.scale = numberAt(image, "scale");
-    result.pixels = std::make_shared<const std::vector<std::uint8_t>>(fromBase64(stringAt(image, "data")));
+    result.pixels = std::make_shared<const std::vector<std::uint8_t>>(std::move(pixels));
     if (!result.isValid()) {
         throw WireError("an image whose size does not match its pixels");
     }
@@ -61,6 +114,11 @@ void DeskClient::cgSetOwnWindowInputHandler(cg::OwnWindowInput handler) {
         handlers_->ownInput = std::move(handler);
     }
     call("cgSetOwnWindowInput", {{"on", on}});
+}
+
+void DeskClient::cgSetAccessibilityProvider(cg::AccessibilityProvider provider) {
+    std::lock_guard held(handlersLock_);
+    handlers_->accessibility = std::move(provider);
 }
 
 void DeskClient::cgPostAnnouncement(const std::string& text, int priority) {

@@ -93,6 +93,10 @@ cg::WindowNumber DeskClient::cgCreateWindow(cg::WindowLevel level, const Rect& f
 }
 
 void DeskClient::cgDestroyWindow(cg::WindowNumber window) {
+    {
+        std::lock_guard held(imagesLock_);
+        sentImages_.erase(window);
+    }
     call("cgDestroyWindow", {{"window", window}});
 }
 

@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -198,8 +199,16 @@ LineSocket::Read LineSocket::readLine(std::string& line, std::size_t cap) {
             buffer_.erase(0, start_);
             start_ = 0;
         }
+        if (auto end = fill()) {
+            return *end;
+        }
+    }
+}
+
+std::optional<LineSocket::Read> LineSocket::fill() {
+    for (;;) {
         if (spinForInput()) {
-            continue;
+            return std::nullopt;
         }
         if (wake_ >= 0 && !awaitInput()) {
             return Read::fellBehind;
@@ -213,18 +222,77 @@ LineSocket::Read LineSocket::readLine(std::string& line, std::size_t cap) {
             return Read::closed;
         }
         buffer_.append(chunk, static_cast<std::size_t>(got));
+        return std::nullopt;
     }
 }
 
-bool LineSocket::writeLine(const std::string& text) {
+std::size_t LineSocket::takeBuffered(std::uint8_t* out, std::size_t count) {
+    const std::size_t taken = std::min(count, buffer_.size() - start_);
+    if (out) {
+        std::memcpy(out, buffer_.data() + start_, taken);
+    }
+    start_ += taken;
+    if (start_ == buffer_.size()) {
+        buffer_.clear();
+        start_ = 0;
+    }
+    return taken;
+}
+
+bool LineSocket::readBytes(std::span<std::uint8_t> out) {
+    std::size_t done = takeBuffered(out.data(), out.size());
+    while (done < out.size()) {
+        if (fill()) {
+            return false;
+        }
+        done += takeBuffered(out.data() + done, out.size() - done);
+    }
+    return true;
+}
+
+bool LineSocket::skipBytes(std::size_t count) {
+    std::size_t done = takeBuffered(nullptr, count);
+    while (done < count) {
+        if (fill()) {
+            return false;
+        }
+        done += takeBuffered(nullptr, count - done);
+    }
+    return true;
+}
+
+namespace {
+
+// Sends all of `size` bytes, waiting as long as the other end takes them; false when it has gone.
+bool sendAll(int fd, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    std::size_t sent = 0;
+    while (sent < size) {
+        const ssize_t n = ::send(fd, bytes + sent, size - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool LineSocket::writeFrame(const std::string& text, std::span<const std::uint8_t> bytes) {
     std::lock_guard held(writeLock_);
     if (wake_ >= 0) {
         if (fellBehind_) {
             return false;
         }
         const bool wasEmpty = queued_.empty();
+        queued_.reserve(queued_.size() + text.size() + 1 + bytes.size());
         queued_.append(text);
         queued_.push_back('\n');
+        queued_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         sendQueued();
         const std::uint64_t one = 1;
         if (queued_.size() - queuedSent_ > queueCap_) {
@@ -238,20 +306,11 @@ bool LineSocket::writeLine(const std::string& text) {
         [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
         return !fellBehind_;
     }
-    std::string out = text;
+    std::string out;
+    out.reserve(text.size() + 1);
+    out.append(text);
     out.push_back('\n');
-    std::size_t sent = 0;
-    while (sent < out.size()) {
-        const ssize_t n = ::send(fd_, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
+    return sendAll(fd_, out.data(), out.size()) && sendAll(fd_, bytes.data(), bytes.size());
 }
 
 void LineSocket::shutdown() {

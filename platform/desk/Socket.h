@@ -4,13 +4,17 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 
-// Unix-domain sockets carrying one JSON object per line, and where the desk's socket is found.
+// Unix-domain sockets carrying one JSON object per line, and where the desk's socket is found. A line may
+// announce raw bytes that follow it at once (its "bytes" member, platform/desk/Wire.h): images travel so,
+// beside the JSON, rather than as text.
 namespace platform::desk {
 
 // How long both ends of a request connection look for the next line before they sleep: longer than the desk
@@ -23,6 +27,8 @@ inline constexpr const char* socketEnvironmentVariable = "CORVANE_DESK";
 inline constexpr std::size_t maxRequestBytes = std::size_t{1} << 20;
 // Longest answer line a client reads (a window list of thousands of windows fits easily).
 inline constexpr std::size_t maxAnswerBytes = std::size_t{256} << 20;
+// Most raw bytes that may follow one line; a larger announcement is refused and its bytes skipped.
+inline constexpr std::size_t maxPayloadBytes = std::size_t{256} << 20;
 // Most bytes the desk keeps waiting for one client that does not read them; a client further behind is
 // disconnected.
 inline constexpr std::size_t maxQueuedBytes = std::size_t{8} << 20;
@@ -73,8 +79,15 @@ public:
     // The next line without its newline. A line longer than `cap` is skipped up to its newline and reported
     // as tooLong, so the next read starts at the following line.
     Read readLine(std::string& line, std::size_t cap);
+    // Exactly `out.size()` raw bytes that follow the last line read; false when the other end ended first.
+    bool readBytes(std::span<std::uint8_t> out);
+    // Reads and drops `count` raw bytes; false when the other end ended first.
+    bool skipBytes(std::size_t count);
     // Writes the text and a newline; false when the other end has gone (or fell behind).
-    bool writeLine(const std::string& text);
+    bool writeLine(const std::string& text) { return writeFrame(text, {}); }
+    // Writes the text, a newline and the raw bytes as one piece, so that no other writer's line comes
+    // between them.
+    bool writeFrame(const std::string& text, std::span<const std::uint8_t> bytes);
     // Wakes a reader blocked in readLine (it then sees `closed`); the socket stays open until destroyed.
     void shutdown();
     int fd() const { return fd_; }
@@ -86,6 +99,10 @@ private:
     bool awaitInput();
     // Input read within the spin span without blocking; false when none came (or the socket ended).
     bool spinForInput();
+    // Waits for and appends more input to the buffer; nullopt while there is some, else how the read ends.
+    std::optional<Read> fill();
+    // Takes up to `out.size()` bytes from the buffer (into `out` unless it is null); how many.
+    std::size_t takeBuffered(std::uint8_t* out, std::size_t count);
 
     int fd_;
     std::chrono::microseconds spin_{0};

@@ -78,6 +78,35 @@ Json toJson(const cf::Value& value) {
     return nullptr;
 }
 
+Json plainJson(const cf::Value& value) {
+    switch (value.type()) {
+    case cf::Type::array: {
+        Json a = Json::array();
+        for (const auto& v : *value.asArray()) {
+            a.push_back(plainJson(v));
+        }
+        return a;
+    }
+    case cf::Type::dictionary: {
+        Json d = Json::object();
+        for (const auto& [k, v] : *value.asDictionary()) {
+            d[k] = plainJson(v);
+        }
+        return d;
+    }
+    case cf::Type::element:
+        return toJson(*value.asElement());
+    case cf::Type::point:
+        return toJson(*value.asPoint());
+    case cf::Type::size:
+        return toJson(*value.asSize());
+    case cf::Type::rect:
+        return toJson(*value.asRect());
+    default:
+        return toJson(value);
+    }
+}
+
 cf::Value valueFromJson(const Json& j) {
     switch (j.type()) {
     case Json::value_t::null:

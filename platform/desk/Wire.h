@@ -18,11 +18,19 @@ namespace platform::desk {
 
 using Json = nlohmann::ordered_json;
 
+// The member of a request or answer line announcing how many raw bytes follow the line at once
+// (platform/desk/Socket.h): the pixels of own windows' images.
+inline constexpr const char* bytesKey = "bytes";
+
 // A request or answer that does not have the expected shape: the strict JSON reading's own error.
 using WireError = corvane::json::DecodeError;
 
 Json toJson(const cf::Value& value);
 cf::Value valueFromJson(const Json& j);
+
+// A value as plain JSON for people and scripts: dictionaries as objects, rectangles, points and sizes as
+// objects with named members, elements as [kind, pid, token]. It does not read back.
+Json plainJson(const cf::Value& value);
 
 // A line received from the other end as a JSON object, read within the limits of platform/base/Json.h;
 // nullopt for anything else.

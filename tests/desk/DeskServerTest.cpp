@@ -126,6 +126,29 @@ TEST_F(DeskServerTest, BadRequestsAreAnsweredAndTheDeskKeepsServing) {
     EXPECT_EQ(ctl({"ping"}), desk::ctlOk);
 }
 
+TEST_F(DeskServerTest, RawBytesAfterARequestAreReadOrSkippedAndTheConnectionGoesOn) {
+    auto socket = LineSocket::connect(socketPath);
+    // Bytes a request does not use, with a newline among them: read as bytes, not as a line.
+    const std::vector<std::uint8_t> bytes{'{', '\n', 0, 0xFF, '\n'};
+    ASSERT_TRUE(socket->writeFrame(R"({"op": "ping", "bytes": 5})", bytes));
+    std::string answer;
+    ASSERT_EQ(socket->readLine(answer, platform::desk::maxAnswerBytes), LineSocket::Read::line);
+    EXPECT_EQ(Json::parse(answer).value("ok", false), true) << answer;
+    // More than a request may carry: refused and skipped.
+    const std::string tooMany = std::to_string(platform::desk::maxPayloadBytes + 1);
+    ASSERT_TRUE(socket->writeLine(R"({"op": "ping", "bytes": )" + tooMany + "}"));
+    ASSERT_EQ(socket->readLine(answer, platform::desk::maxAnswerBytes), LineSocket::Read::line);
+    EXPECT_NE(answer.find("more than"), std::string::npos) << answer;
+    socket->shutdown();
+
+    // A count that is no count: the connection cannot go on, and says why; the desk serves others.
+    auto other = LineSocket::connect(socketPath);
+    const Json refused = ask(*other, R"({"op": "ping", "bytes": "five"})");
+    EXPECT_NE(refused.value("error", std::string()).find("must be a count"), std::string::npos) << refused;
+    EXPECT_EQ(other->readLine(answer, platform::desk::maxAnswerBytes), LineSocket::Read::closed);
+    EXPECT_EQ(ctl({"ping"}), desk::ctlOk);
+}
+
 std::string deeplyNested(std::size_t depth) {
     return std::string(depth, '[') + std::string(depth, ']');
 }

@@ -44,6 +44,7 @@ The application's services:
   take-hot-key CODE MODIFIERS [--release]  another application holds (or lets go of) the combination
   opened-urls                    the addresses the applications opened (JSON)
 The socket is PATH, else $CORVANE_DESK, else $XDG_RUNTIME_DIR/corvane-desk.sock (/tmp/corvane-desk-UID.sock).
+To watch the desk live and use it with the mouse and keyboard: corvane-desk view [--socket PATH] [--scale S].
 )";
 }
 

@@ -138,7 +138,12 @@ void DeskService::clientAnswer(Session& session, const Json& answer) {
     const std::uint64_t seq = uintAt(answer, "seq");
     {
         std::lock_guard held(session.answerLock);
-        session.answers[seq] = answer;
+        // Only a question still waiting takes an answer: a late or made-up one would stay for good.
+        auto waiting = session.answers.find(seq);
+        if (waiting == session.answers.end()) {
+            return;
+        }
+        waiting->second = answer;
     }
     session.answered.notify_all();
 }
@@ -148,19 +153,19 @@ std::optional<Json> DeskService::askClient(Session& session, Json question) {
     {
         std::lock_guard held(session.answerLock);
         seq = session.nextSeq++;
+        session.answers[seq] = std::nullopt;
     }
     question["seq"] = seq;
-    if (!session.push(question)) {
-        return std::nullopt;
-    }
+    const bool pushed = session.push(question);
     std::unique_lock held(session.answerLock);
-    const bool got = session.answered.wait_for(held, clientAnswerTimeout,
-                                               [&] { return session.ended || session.answers.count(seq); });
+    const bool got = pushed && session.answered.wait_for(held, clientAnswerTimeout, [&] {
+        return session.ended || session.answers.at(seq).has_value();
+    });
+    auto answer = std::move(session.answers.at(seq));
+    session.answers.erase(seq);
     if (!got || session.ended) {
         return std::nullopt;
     }
-    Json answer = std::move(session.answers.at(seq));
-    session.answers.erase(seq);
     return answer;
 }
 

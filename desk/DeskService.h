@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -43,10 +44,11 @@ struct Session {
     // The user the client runs as (from its socket).
     uid_t uid = 0;
 
-    // Answers of the client's event taps, by sequence number.
+    // Questions pushed to the client (to its event taps, about its windows' accessibility) and its answers,
+    // by sequence number: empty while the desk waits.
     std::mutex answerLock;
     std::condition_variable answered;
-    std::map<std::uint64_t, Json> answers;
+    std::map<std::uint64_t, std::optional<Json>> answers;
     std::uint64_t nextSeq = 1;
     bool ended = false;
 

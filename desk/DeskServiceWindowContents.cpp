@@ -100,8 +100,9 @@ void DeskService::addWindowContentsHandlers() {
         if (!ownedBy(p, window)) {
             return Json::object();
         }
-        checkImageBound(p, window, width, height);
+        // Checked and taken in one step, so that two images together cannot pass the bound one by one.
         std::lock_guard held(imageLock_);
+        checkImageBound(p, window, width, height);
         std::shared_ptr<std::vector<std::uint8_t>> pixels;
         if (area == wholeImage(width, height)) {
             pixels = std::make_shared<std::vector<std::uint8_t>>(std::move(p.bytes));

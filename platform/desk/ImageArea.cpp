@@ -17,6 +17,36 @@ bool rowsEqual(const cg::WindowImage& a, const cg::WindowImage& b, std::uint32_t
     return std::memcmp(rowOf(a, y), rowOf(b, y), std::size_t(a.width) * sizeof(Pixel)) == 0;
 }
 
+// Equal runs are skipped a block at a time, which the library's comparison does far faster than pixel by
+// pixel.
+constexpr std::uint32_t blockPixels = 16;
+
+// The first pixel in [from, to) at which the rows differ; `to` when none does.
+std::uint32_t firstDifference(const Pixel* a, const Pixel* b, std::uint32_t from, std::uint32_t to) {
+    std::uint32_t x = from;
+    while (to - x >= blockPixels && std::memcmp(a + x, b + x, blockPixels * sizeof(Pixel)) == 0) {
+        x += blockPixels;
+    }
+    while (x < to && a[x] == b[x]) {
+        ++x;
+    }
+    return x;
+}
+
+// The last pixel in [from, to) at which the rows differ; nullopt when none does.
+std::optional<std::uint32_t> lastDifference(const Pixel* a, const Pixel* b, std::uint32_t from,
+                                            std::uint32_t to) {
+    std::uint32_t x = to;
+    while (x - from >= blockPixels &&
+           std::memcmp(a + x - blockPixels, b + x - blockPixels, blockPixels * sizeof(Pixel)) == 0) {
+        x -= blockPixels;
+    }
+    while (x > from && a[x - 1] == b[x - 1]) {
+        --x;
+    }
+    return x > from ? std::optional(x - 1) : std::nullopt;
+}
+
 } // namespace
 
 bool fitsIn(const ImageArea& area, std::uint32_t width, std::uint32_t height) {
@@ -44,19 +74,10 @@ std::optional<ImageArea> changedArea(const cg::WindowImage& before, const cg::Wi
     for (std::uint32_t y = top; y <= bottom; ++y) {
         const Pixel* a = rowOf(before, y);
         const Pixel* b = rowOf(after, y);
-        std::uint32_t l = 0;
-        while (l < left && a[l] == b[l]) {
-            ++l;
+        left = firstDifference(a, b, 0, left);
+        if (const auto last = lastDifference(a, b, right + 1, width)) {
+            right = *last;
         }
-        left = std::min(left, l);
-        if (l == width) {
-            continue; // an unchanged row between changed ones
-        }
-        std::uint32_t r = width - 1;
-        while (r > right && a[r] == b[r]) {
-            --r;
-        }
-        right = std::max(right, r);
     }
     return ImageArea{left, top, right - left + 1, bottom - top + 1};
 }

@@ -36,8 +36,8 @@ QRectF rectOf(const Json& j) {
 }
 
 // The state's windows by number, with their place among the windows of both states.
-std::map<std::uint64_t, std::pair<std::size_t, const Json*>> windowsOf(const Json& state,
-                                                                      const std::set<std::uint64_t>& shared) {
+std::map<std::uint64_t, std::pair<std::size_t, const Json*>>
+windowsOf(const Json& state, const std::set<std::uint64_t>& shared) {
     std::map<std::uint64_t, std::pair<std::size_t, const Json*>> out;
     std::size_t place = 0;
     for (const auto& w : member(state, "windows")) {
@@ -189,8 +189,8 @@ QRegion DeskView::changedRegion(const Json& before, const Json& after) const {
     const auto was = windowsOf(before, shared);
     const auto now = windowsOf(after, shared);
     const auto area = [this](const Json& w) {
-        return pixelsOf(rectOf(member(w, "frame")).adjusted(-shadowMargin, -shadowMargin, shadowMargin,
-                                                            shadowMargin));
+        return pixelsOf(
+            rectOf(member(w, "frame")).adjusted(-shadowMargin, -shadowMargin, shadowMargin, shadowMargin));
     };
     for (const auto& [number, entry] : now) {
         const auto previous = was.find(number);

@@ -9,7 +9,8 @@ std::optional<Json> exchangeOn(LineSocket& socket, const Json& request, std::spa
         sent[bytesKey] = bytes.size();
     }
     std::string line;
-    if (!socket.writeFrame(sent.dump(), bytes) || socket.readLine(line, maxAnswerBytes) != LineSocket::Read::line) {
+    if (!socket.writeFrame(sent.dump(), bytes) ||
+        socket.readLine(line, maxAnswerBytes) != LineSocket::Read::line) {
         why = "no answer";
         return std::nullopt;
     }

@@ -10,9 +10,9 @@
 #include "platform/appkit/Window.h"
 #include "platform/cg/Event.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QCoreApplication>
 #include <QPainter>
 #include <QWidget>
 
@@ -40,8 +40,8 @@ protected:
 
     // Sends a mouse event at a point of the viewer window, as the window system would.
     static void mouse(desk::DeskView& view, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, at, view.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          buttons, Qt::NoModifier);
+        QMouseEvent event(type, at, view.mapToGlobal(at),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
         QCoreApplication::sendEvent(&view, &event);
     }
 };

@@ -1,5 +1,5 @@
 // The tab strip: drawing a strip of 20 tabs 1200 points wide, and laying it out again after a tab joined.
-#include "CorvaneUI/TabStripView.h"
+#include "CorvaneUI/strip/TabStripView.h"
 #include "platform/Backend.h"
 #include "platform/appkit/Application.h"
 #include "platform/appkit/ScreenGeometry.h"

@@ -3,8 +3,8 @@
 //   strip-pictures OUTPUT-FOLDER
 //
 // Runs on a simulated desktop of its own (virtual time, offscreen).
-#include "CorvaneUI/DropPreview.h"
-#include "CorvaneUI/TabStripView.h"
+#include "CorvaneUI/strip/DropPreview.h"
+#include "CorvaneUI/strip/TabStripView.h"
 #include "platform/Backend.h"
 #include "platform/appkit/Application.h"
 #include "platform/appkit/ScreenGeometry.h"

@@ -6,7 +6,7 @@
 #include "Corvane/session/SavedPresets.h"
 #include "Corvane/watch/SpaceSwitch.h"
 #include "Corvane/watch/WindowWatch.h"
-#include "CorvaneUI/WindowCandidate.h"
+#include "CorvaneUI/strip/WindowCandidate.h"
 #include "ax/AXWindow.h"
 #include "ax/ActivateMode.h"
 #include "core/common/Uuid.h"

@@ -2,8 +2,8 @@
 
 #include "Corvane/engine/AppInfoCache.h"
 #include "Corvane/engine/TabBar.h"
-#include "CorvaneUI/CornerFill.h"
-#include "CorvaneUI/TabStripView.h"
+#include "CorvaneUI/strip/CornerFill.h"
+#include "CorvaneUI/strip/TabStripView.h"
 #include "platform/appkit/Image.h"
 #include "platform/appkit/Window.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Corvane/hub/StripSurface.h"
-#include "CorvaneUI/DropPreview.h"
+#include "CorvaneUI/strip/DropPreview.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneUI/WindowCandidate.h"
+#include "CorvaneUI/strip/WindowCandidate.h"
 #include "core/model/DragPhase.h"
 #include "core/model/SplitOption.h"
 #include "core/model/TabColor.h"

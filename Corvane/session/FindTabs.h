@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneUI/TabFinder.h"
+#include "CorvaneUI/finder/TabFinder.h"
 #include "platform/system/HotKey.h"
 
 #include <cstdint>

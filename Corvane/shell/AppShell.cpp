@@ -1,16 +1,59 @@
 #include "Corvane/shell/AppShell.h"
 
+#include "Corvane/autogroup/AutoGrouping.h"
 #include "Corvane/engine/Engine.h"
+#include "Corvane/session/FindTabs.h"
+#include "Corvane/session/Session.h"
+#include "Corvane/shell/FullLog.h"
+#include "Corvane/updates/Updates.h"
+#include "CorvaneUI/menu/AppMenu.h"
+#include "CorvaneUI/onboarding/OnboardingWindowController.h"
+#include "CorvaneUI/report/ReportForm.h"
+#include "CorvaneUI/settings/SettingsWindowController.h"
+#include "core/log/EventLog.h"
+#include "platform/appkit/Alert.h"
+#include "platform/appkit/StatusItem.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/dispatch/EventSource.h"
+#include "platform/dispatch/TimerSource.h"
+#include "platform/system/Process.h"
 
 #include <utility>
 
 namespace corvane::app {
 
-std::shared_ptr<AppShell> AppShell::make(core::SettingsStore& store, std::shared_ptr<Engine> engine) {
-    return std::shared_ptr<AppShell>(new AppShell(store, std::move(engine)));
+namespace dispatch = platform::dispatch;
+
+namespace {
+
+constexpr std::string_view category = "앱";
+
+} // namespace
+
+std::shared_ptr<AppShell> AppShell::make(Parts parts) {
+    return std::shared_ptr<AppShell>(new AppShell(std::move(parts)));
 }
 
-AppShell::AppShell(core::SettingsStore& store, std::shared_ptr<Engine> engine)
-    : store(store), engine(std::move(engine)) {}
+AppShell::AppShell(Parts parts)
+    : store(parts.store), engine(std::move(parts.engine)), session(std::move(parts.session)),
+      autoGrouping(std::move(parts.autoGrouping)), startInput([] {}), stopInput([] {}),
+      onUpdateChanged([](bool) {}), trust(std::move(parts.trust)), firstLaunch(parts.firstLaunch),
+      settings(parts.store.settings()), updates(parts.updates ? std::move(parts.updates) : Updates::make()),
+      findTabs(std::move(parts.findTabs)) {}
+
+AppShell::~AppShell() = default;
+
+void AppShell::log(const std::string& message) {
+    core::EventLog::write(category, message, fullLog);
+}
+
+void AppShell::later(std::chrono::nanoseconds delay, std::function<void(AppShell&)> fn) {
+    std::weak_ptr<AppShell> weak = weak_from_this();
+    dispatch::asyncAfter(dispatch::mainQueue(), delay, [weak, fn = std::move(fn)] {
+        if (auto self = weak.lock()) {
+            fn(*self);
+        }
+    });
+}
 
 } // namespace corvane::app

@@ -96,6 +96,17 @@ void bindMainQueue(RealScheduler& scheduler) {
     });
 }
 
+int runMainLoop() {
+    ensureApplication();
+    return QApplication::exec();
+}
+
+void stopMainLoop(int status) {
+    if (auto* app = QCoreApplication::instance()) {
+        app->exit(status);
+    }
+}
+
 void displayIfNeeded() {
     dispatch::assertMain();
     state().displayScheduled = false;

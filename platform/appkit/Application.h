@@ -24,6 +24,9 @@ void ensureApplication();
 // In production the main queue is Qt's event loop: main-queue work arriving on any thread wakes the Qt
 // loop, which drains it. Call once, on the main thread, before QApplication::exec.
 void bindMainQueue(RealScheduler& scheduler);
+// Runs the main loop until `stop`; answers the exit status handed to `stop`.
+int runMainLoop();
+void stopMainLoop(int status);
 
 // The display pass: delivers Qt's pending layout and update requests, then renders every window that
 // needs it and hands the images to the window server. Runs by itself on the next main-queue turn after

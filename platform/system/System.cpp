@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -49,15 +50,19 @@ std::string baseName(std::string path) {
 FileLock FileLock::tryLock(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, lockFileMode);
     if (fd < 0) {
-        return FileLock(-1, Outcome::openFailed);
+        return FileLock(-1, Outcome::openFailed, std::strerror(errno));
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         return FileLock(fd, Outcome::locked);
     }
-    return FileLock(fd, Outcome::heldByOther);
+    if (errno == EWOULDBLOCK) {
+        return FileLock(fd, Outcome::heldByOther);
+    }
+    return FileLock(fd, Outcome::lockFailed, std::strerror(errno));
 }
 
-FileLock::FileLock(FileLock&& other) noexcept : fd_(other.fd_), outcome_(other.outcome_) {
+FileLock::FileLock(FileLock&& other) noexcept
+    : fd_(other.fd_), outcome_(other.outcome_), error_(std::move(other.error_)) {
     other.fd_ = -1;
 }
 
@@ -68,6 +73,7 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
         }
         fd_ = other.fd_;
         outcome_ = other.outcome_;
+        error_ = std::move(other.error_);
         other.fd_ = -1;
     }
     return *this;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Operating-system services outside the desktop: file locks, the process table, the account and the boot
@@ -21,6 +22,7 @@ public:
         locked,      // this process holds the lock
         heldByOther, // another open descriptor (another process) holds it
         openFailed,  // the file could not be opened (missing folder, a symbolic link, no permission)
+        lockFailed,  // opened, but the system refused the lock for another reason than a holder
     };
 
     // Tries once, without waiting. The descriptor stays open in every outcome but openFailed.
@@ -28,6 +30,8 @@ public:
 
     Outcome outcome() const { return outcome_; }
     bool held() const { return outcome_ == Outcome::locked; }
+    // The system's words for openFailed and lockFailed; empty otherwise.
+    const std::string& error() const { return error_; }
 
     FileLock(FileLock&& other) noexcept;
     FileLock& operator=(FileLock&& other) noexcept;
@@ -36,9 +40,11 @@ public:
     ~FileLock();
 
 private:
-    FileLock(int fd, Outcome outcome) : fd_(fd), outcome_(outcome) {}
+    FileLock(int fd, Outcome outcome, std::string error = {})
+        : fd_(fd), outcome_(outcome), error_(std::move(error)) {}
     int fd_ = -1;
     Outcome outcome_ = Outcome::openFailed;
+    std::string error_;
 };
 
 // Whether a process exists, as the null signal tells it.

@@ -32,7 +32,7 @@ inline constexpr std::int64_t fixedNowSeconds = 1700000000;
 inline const std::chrono::system_clock::time_point fixedNow{std::chrono::seconds(fixedNowSeconds)};
 
 inline std::filesystem::path fixture(const std::string& name) {
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "core" / "fixtures" / name;
+    return std::filesystem::path(CORVANE_TEST_FIXTURES) / name;
 }
 
 inline std::string fixtureText(const std::string& name) {

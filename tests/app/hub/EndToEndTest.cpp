@@ -2,7 +2,7 @@
 #include "Corvane/engine/StripTabBar.h"
 #include "Corvane/hub/BarSurface.h"
 #include "Corvane/hub/Interaction.h"
-#include "CorvaneUI/WindowPicker.h"
+#include "CorvaneUI/strip/WindowPicker.h"
 #include "ax/AXWindow.h"
 #include "core/log/EventLog.h"
 #include "core/store/PresetStore.h"

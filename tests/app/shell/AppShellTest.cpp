@@ -1,5 +1,7 @@
 #include "Corvane/shell/AppShell.h"
 
+#include "Corvane/autogroup/AutoGrouping.h"
+#include "Corvane/session/Session.h"
 #include "app/engine/EngineFixture.h"
 #include "core/store/Settings.h"
 #include "platform/cg/OwnWindows.h"
@@ -23,7 +25,11 @@ public:
         EngineTest::SetUp();
         store = std::make_unique<core::SettingsStore>(home.path() / "settings.json",
                                                       std::chrono::system_clock::now());
-        shell = AppShell::make(*store, engine);
+        shell = AppShell::make({.store = *store,
+                                .engine = engine,
+                                .session = Session::make(engine),
+                                .autoGrouping = AutoGrouping::make(engine),
+                                .trust = [] { return true; }});
         shell->active = true;
     }
     void TearDown() override {

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "CorvaneUI/menu/AppMenuState.h"
+#include "CorvaneUI/strip/WindowCandidate.h"
+#include "core/common/Uuid.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::appkit {
+class Menu;
+class Popover;
+class StatusItem;
+} // namespace platform::appkit
+
+namespace corvane::ui {
+
+class WindowPicker;
+
+// The menu under the status item: rebuilt from a fresh snapshot each time it opens, every choice handed to
+// a callback. It knows nothing of groups or settings. Main thread only.
+class AppMenu {
+public:
+    using State = AppMenuState;
+
+    explicit AppMenu(std::function<State()> state);
+    AppMenu(const AppMenu&) = delete;
+    AppMenu& operator=(const AppMenu&) = delete;
+    ~AppMenu();
+
+    void rebuild();
+    void menuNeedsUpdate();
+    std::shared_ptr<platform::appkit::StatusItem> makeStatusItem();
+    void presentPicker(std::vector<WindowCandidate> candidates,
+                       std::function<void(std::vector<std::uint32_t>)> onGroup);
+    std::unique_ptr<WindowPicker> groupPicker(std::vector<WindowCandidate> candidates,
+                                              std::function<void(std::vector<std::uint32_t>)> onGroup);
+    static std::string truncateTitle(const std::string& title);
+    static std::string groupTitle(const std::vector<std::string>& titles);
+
+    // ---- Fields
+    std::function<void(State&)> decorate;
+    std::function<void()> onFindTabs;
+    std::function<void(int)> onOpenPreset;
+    std::function<void(int)> onDeletePreset;
+    const std::shared_ptr<platform::appkit::Menu> menu;
+    const std::function<State()> state;
+    std::function<void(const core::Uuid&)> onSelectGroup;
+    std::function<void(const core::Uuid&, int)> onSelectTab;
+    std::function<void()> onUngroupAll;
+    std::function<void()> onRestore;
+    std::function<void()> onGroupApp;
+    std::function<void()> onPickWindows;
+    std::function<void()> onHelp;
+    std::function<void()> onReport;
+    std::function<void()> onCheckUpdate;
+    std::function<void()> onInstallUpdate;
+    std::function<void()> onAbout;
+    std::function<void()> onOpenSettings;
+    std::function<void()> onQuit;
+    std::weak_ptr<platform::appkit::StatusItem> statusItem;
+    std::unique_ptr<platform::appkit::Popover> popover;
+};
+
+} // namespace corvane::ui

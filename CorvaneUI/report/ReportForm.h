@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace corvane::ui {
+
+// The accessory of a report alert: a note field, a button that attaches pictures or films and one that
+// clears them, and a line saying what is attached or why a choice was refused. Main thread only.
+class ReportForm : public QWidget {
+public:
+    ReportForm();
+
+    // Offers a new set of attachments: taken whole when within the limits, refused whole otherwise.
+    void attach(const std::vector<std::filesystem::path>& urls);
+    void pick();
+    void removeAll();
+
+    const std::vector<std::filesystem::path>& files() const { return files_; }
+    std::string note() const;
+    QWidget* firstField() const;
+
+private:
+    std::vector<std::filesystem::path> files_;
+    QPlainTextEdit* text_ = nullptr;
+    QPushButton* clear_ = nullptr;
+    QLabel* status_ = nullptr;
+};
+
+} // namespace corvane::ui

@@ -1,0 +1,232 @@
+#include "support/DesktopFixture.h"
+
+#include "CorvaneUI/finder/TabFinder.h"
+#include "platform/appkit/Accessibility.h"
+#include "platform/appkit/Application.h"
+#include "platform/appkit/KeyCodes.h"
+#include "platform/appkit/WindowHost.h"
+#include "platform/workspace/Workspace.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using ui::TabFinder;
+using ui::TabFinderEntry;
+
+namespace {
+
+// A finder over two groups' tabs, shown while Notes is the front application; keys and clicks come through
+// the simulated desktop.
+class TabFinderTest : public test::DesktopFixture {
+protected:
+    static constexpr platform::Pid notes = 501;
+
+    void SetUp() override {
+        DesktopFixture::SetUp();
+        platform::appkit::ensureApplication();
+        desk->addApp({.pid = notes, .bundleID = "com.example.notes", .name = "Notes"});
+        desk->activate(notes);
+        desk->runUntilIdle();
+    }
+    void TearDown() override {
+        finder.reset();
+        DesktopFixture::TearDown();
+    }
+
+    static std::vector<TabFinderEntry> tabs() {
+        return {
+            {std::nullopt, "Groceries", "Notes · Group 1", {"Groceries", "Groceries", "Notes"}},
+            {std::nullopt, "Recipes", "Notes · Group 1", {"Recipes", "Recipes", "Notes"}},
+            {std::nullopt, "Inbox", "Mail · Group 2", {"Inbox", "Inbox", "Mail"}},
+            {std::nullopt, "", "Mail · Group 2", {"", "", "Mail"}},
+        };
+    }
+    void open(std::vector<TabFinderEntry> entries = tabs()) {
+        finder = std::make_unique<TabFinder>(std::move(entries));
+        finder->onPick = [this](int index) { picks.push_back(index); };
+        finder->show();
+        desk->runUntilIdle();
+    }
+    void key(int qtKey) {
+        const auto code = platform::appkit::keyCodeOf(qtKey);
+        ASSERT_GE(code, 0);
+        desk->keyDown(code);
+        desk->keyUp(code);
+        desk->runUntilIdle();
+    }
+    // Lower-case letters and spaces, typed into the key window.
+    void type(const std::string& text) {
+        for (const char c : text) {
+            key(c == ' ' ? Qt::Key_Space : Qt::Key_A + (c - 'a'));
+        }
+    }
+    // The middle of a listed row on the desktop.
+    Point rowPoint(int row) const {
+        auto& table = finder->table();
+        const QRect cell = table.visualRect(table.model()->index(row, 0));
+        const QPoint local = table.viewport()->mapTo(table.window(), cell.center());
+        const Rect frame = finder->window().serverFrame();
+        return {frame.minX() + local.x(), frame.minY() + local.y()};
+    }
+    void doubleClick(Point at) {
+        desk->mouseDown(at, 1);
+        desk->mouseUp(at, 1);
+        desk->mouseDown(at, 2);
+        desk->mouseUp(at, 2);
+        desk->runUntilIdle();
+    }
+    std::vector<std::string> listedTitles() const {
+        std::vector<std::string> titles;
+        for (const int index : finder->shown()) {
+            titles.push_back(finder->entries()[std::size_t(index)].title);
+        }
+        return titles;
+    }
+    bool emptyShown() const { return !finder->emptyLabel().isHidden(); }
+    platform::Pid front() const { return platform::workspace::frontmostApplication()->pid; }
+
+    std::unique_ptr<TabFinder> finder;
+    std::vector<int> picks;
+};
+
+} // namespace
+
+TEST_F(TabFinderTest, ShowingPutsTheWindowInFrontWithTheCursorInTheSearchField) {
+    open();
+    EXPECT_TRUE(finder->window().isVisible());
+    EXPECT_TRUE(finder->window().isKeyWindow());
+    EXPECT_EQ(finder->window().title(), "Find Tab");
+    EXPECT_EQ(finder->window().firstResponder(), &finder->field());
+    EXPECT_EQ(front(), platform::workspace::currentApplication().pid);
+    EXPECT_EQ(finder->table().rowCount(), 4);
+    EXPECT_EQ(finder->selectedRow(), 0);
+    EXPECT_FALSE(emptyShown());
+    EXPECT_EQ(finder->field().placeholderText(), "Title or app name");
+}
+
+TEST_F(TabFinderTest, TypingNarrowsTheListAndReturnPicksTheEntryByItsIndex) {
+    open();
+    type("mail");
+    EXPECT_EQ(finder->field().text(), "mail");
+    EXPECT_EQ(finder->shown(), (std::vector<int>{2, 3}));
+    EXPECT_EQ(finder->table().rowCount(), 2);
+    EXPECT_EQ(finder->selectedRow(), 0);
+
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    EXPECT_EQ(picks, std::vector<int>{3});
+    EXPECT_TRUE(finder->picked());
+    EXPECT_FALSE(finder->window().isVisible());
+    EXPECT_EQ(front(), platform::workspace::currentApplication().pid)
+        << "a pick leaves the front to the switch";
+}
+
+TEST_F(TabFinderTest, TheSearchMatchesEveryTermInAnyTextInAnyOrder) {
+    struct Case {
+        std::string query;
+        std::vector<int> shown;
+    };
+    const std::vector<Case> cases{
+        {"", {0, 1, 2, 3}}, {"notes", {0, 1}},    {"REC", {1}},        {"mail in", {2}},
+        {"in mail", {2}},   {"  ", {0, 1, 2, 3}}, {"notes inbox", {}}, {"zzz", {}},
+    };
+    open();
+    for (const auto& c : cases) {
+        finder->field().setText(QString::fromStdString(c.query));
+        EXPECT_EQ(finder->shown(), c.shown) << '"' << c.query << '"';
+        EXPECT_EQ(finder->table().rowCount(), int(c.shown.size())) << '"' << c.query << '"';
+        EXPECT_EQ(emptyShown(), c.shown.empty()) << '"' << c.query << '"';
+        EXPECT_EQ(finder->selectedRow(), c.shown.empty() ? -1 : 0) << '"' << c.query << '"';
+    }
+}
+
+TEST_F(TabFinderTest, AnEmptyResultShowsTheLabelAndClearingListsEveryEntryAgain) {
+    open();
+    type("zzz");
+    EXPECT_TRUE(emptyShown());
+    EXPECT_EQ(finder->emptyLabel().text(), "No matching tabs");
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    EXPECT_TRUE(picks.empty());
+    EXPECT_TRUE(finder->window().isVisible());
+
+    for (int i = 0; i < 3; ++i) {
+        key(Qt::Key_Backspace);
+    }
+    EXPECT_FALSE(emptyShown());
+    EXPECT_EQ(listedTitles(), (std::vector<std::string>{"Groceries", "Recipes", "Inbox", ""}));
+    EXPECT_EQ(finder->selectedRow(), 0);
+}
+
+TEST_F(TabFinderTest, WithoutEntriesOnlyTheLabelShowsAndNoKeyPicks) {
+    open({});
+    EXPECT_TRUE(emptyShown());
+    EXPECT_EQ(finder->selectedRow(), -1);
+    for (int k : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Return}) {
+        key(k);
+    }
+    EXPECT_EQ(finder->selectedRow(), -1);
+    EXPECT_TRUE(picks.empty());
+}
+
+TEST_F(TabFinderTest, TheArrowsStayInsideTheList) {
+    open();
+    key(Qt::Key_Up);
+    EXPECT_EQ(finder->selectedRow(), 0);
+    for (int i = 0; i < 5; ++i) {
+        key(Qt::Key_Down);
+    }
+    EXPECT_EQ(finder->selectedRow(), 3);
+    key(Qt::Key_Up);
+    EXPECT_EQ(finder->selectedRow(), 2);
+}
+
+TEST_F(TabFinderTest, EscapeClosesWithoutPickingAndGivesTheFrontBack) {
+    open();
+    type("rec");
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(finder->window().isVisible());
+    EXPECT_TRUE(picks.empty());
+    EXPECT_FALSE(finder->picked());
+    EXPECT_EQ(front(), notes);
+}
+
+TEST_F(TabFinderTest, TheCloseButtonAlsoGivesTheFrontBack) {
+    open();
+    const Rect frame = finder->window().serverFrame();
+    const QPoint button = finder->window().host()->closeButtonRect().center();
+    const Point at{frame.minX() + button.x(), frame.minY() + button.y()};
+    desk->mouseDown(at);
+    desk->mouseUp(at);
+    desk->runUntilIdle();
+    EXPECT_FALSE(finder->window().isVisible());
+    EXPECT_TRUE(picks.empty());
+    EXPECT_EQ(front(), notes);
+}
+
+TEST_F(TabFinderTest, ADoubleClickPicksTheRow) {
+    open();
+    type("notes");
+    doubleClick(rowPoint(1));
+    EXPECT_EQ(picks, std::vector<int>{1});
+    EXPECT_FALSE(finder->window().isVisible());
+}
+
+TEST_F(TabFinderTest, AnUntitledEntryIsListedAsUntitledAndLabelledWithItsDetail) {
+    open();
+    auto* cell = finder->table().cellWidget(3, 0);
+    ASSERT_TRUE(cell);
+    const auto* element = platform::appkit::accessibility(cell);
+    ASSERT_TRUE(element);
+    EXPECT_EQ(element->label, "Untitled, Mail · Group 2");
+    const auto labels = cell->findChildren<QLabel*>();
+    ASSERT_FALSE(labels.isEmpty());
+    EXPECT_EQ(labels.first()->text(), "Untitled");
+
+    open({{std::nullopt, "Inbox", "", {"Inbox"}}});
+    EXPECT_EQ(platform::appkit::accessibility(finder->table().cellWidget(0, 0))->label, "Inbox");
+}

@@ -76,14 +76,14 @@ protected:
 TEST_F(DeskControlInputTest, ASlowDragOfAWindowOverAnotherReachesAListeningTapAtItsPace) {
     std::mutex lock;
     std::vector<cg::Event> seen;
-    auto listening = tap(cg::TapOptions::listenOnly,
-                         cg::maskBit(cg::leftMouseDown) | cg::maskBit(cg::leftMouseDragged) |
-                             cg::maskBit(cg::leftMouseUp),
-                         [&](cg::EventType, const cg::Event& e) -> std::optional<cg::Event> {
-                             std::lock_guard held(lock);
-                             seen.push_back(e);
-                             return e;
-                         });
+    auto listening =
+        tap(cg::TapOptions::listenOnly,
+            cg::maskBit(cg::leftMouseDown) | cg::maskBit(cg::leftMouseDragged) | cg::maskBit(cg::leftMouseUp),
+            [&](cg::EventType, const cg::Event& e) -> std::optional<cg::Event> {
+                std::lock_guard held(lock);
+                seen.push_back(e);
+                return e;
+            });
     ASSERT_TRUE(listening);
 
     // Browser's window by its title bar, 400 points left and 100 up: over both of Notes' windows.
@@ -96,13 +96,14 @@ TEST_F(DeskControlInputTest, ASlowDragOfAWindowOverAnotherReachesAListeningTapAt
     EXPECT_EQ(seen.front().type, cg::leftMouseDown);
     EXPECT_EQ(seen.back().type, cg::leftMouseUp);
     // Step i comes no sooner than i tenths of the 300 ms after the press, and the drag takes about that.
-    const std::uint64_t pressed = seen.front().timestamp;
+    const auto sincePress = [&](std::size_t i) {
+        return std::chrono::nanoseconds(seen[i].timestamp - seen.front().timestamp);
+    };
     for (std::size_t i = 1; i <= 10; ++i) {
         EXPECT_EQ(seen[i].type, cg::leftMouseDragged);
-        EXPECT_GE(seen[i].timestamp - pressed, std::uint64_t(std::chrono::nanoseconds(30ms * i).count()) - 1'000'000)
-            << "step " << i;
+        EXPECT_GE(sincePress(i), 30ms * i - 1ms) << "step " << i;
     }
-    EXPECT_LT(seen[10].timestamp - pressed, std::uint64_t(std::chrono::nanoseconds(1500ms).count()));
+    EXPECT_LT(sincePress(10), 1500ms);
     EXPECT_EQ(seen[10].location, Point(500, 210));
 }
 

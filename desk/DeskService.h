@@ -96,8 +96,8 @@ public:
     void clientAnswer(Session& session, const Json& answer);
 
     // Everything the desk shows: displays with Spaces, applications, windows front to back (own windows with
-    // their content: shadow, click-through, description, and with `images` their pixels), announcements
-    // and beeps.
+    // their content: shadow, click-through, description, and with `images` their pixels), announcements,
+    // beeps and what became of the last key events.
     Json state(bool images = false);
 
 private:
@@ -111,6 +111,9 @@ private:
     void addSystemHandlers();
     void addWindowContentsHandlers();
     void addControlHandlers();
+    // The user's mouse and keyboard (desk/DeskControlInput.cpp).
+    void addControlInputHandlers();
+    static Json keyFatesJson(platform::sim::Desktop& desk);
     Json windowContentsJson(platform::cg::WindowNumber window, bool withImage);
     // WireError for an image of an own window larger than the window can show at its display's scale, or
     // one that would take the client's images together beyond what all its windows can show.

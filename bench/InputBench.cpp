@@ -1,6 +1,7 @@
 // The input threads' work per event: one shortcut decision on the tap thread (the snapshot read under its
 // lock included), and one drag sample on the drag queue with 200 on-screen windows (the window list, the
-// facts of the windows under the pointer, the grouper). Both report their 99th percentile as "p99_ns".
+// facts of the windows under the pointer, the grouper). Both report their median and 99th percentile
+// ("p50_ns", "p99_ns") and the mean processor time of the calling thread ("cpu_ns").
 #include "Corvane/input/DragInput.h"
 #include "Corvane/input/HotkeyInput.h"
 #include "Corvane/input/Shared.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 using namespace corvane;
@@ -28,13 +30,23 @@ constexpr int appCount = 20;
 // Queued main-queue blocks are run this often, outside the measured spans.
 constexpr int drainEvery = 1000;
 
+// The calling thread's processor time in nanoseconds: unlike the wall clock, it does not count the time the
+// thread waited for a processor on a busy machine.
+double threadNanos() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
 // Per-iteration times measured by hand, so that draining queues and moving the clock stay outside them.
 class Spans {
 public:
     template <class F> void time(benchmark::State& state, F&& work) {
+        const double cpuStart = threadNanos();
         const auto start = std::chrono::steady_clock::now();
         work();
         const auto end = std::chrono::steady_clock::now();
+        cpu_ += threadNanos() - cpuStart;
         const double seconds = std::chrono::duration<double>(end - start).count();
         state.SetIterationTime(seconds);
         spans_.push_back(seconds * 1e9);
@@ -43,12 +55,15 @@ public:
         if (spans_.empty()) {
             return;
         }
+        state.counters["cpu_ns"] = cpu_ / double(spans_.size());
         std::sort(spans_.begin(), spans_.end());
+        state.counters["p50_ns"] = spans_[spans_.size() / 2];
         state.counters["p99_ns"] = spans_[spans_.size() * 99 / 100];
     }
 
 private:
     std::vector<double> spans_;
+    double cpu_ = 0;
 };
 
 void shortcutDecision(benchmark::State& state) {

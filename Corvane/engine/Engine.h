@@ -17,6 +17,7 @@
 #include "core/model/TabColor.h"
 #include "core/model/TabGroup.h"
 #include "core/store/SavedGroup.h"
+#include "core/store/StateFileWriter.h"
 #include "core/windowserver/WindowServerView.h"
 #include "platform/base/Geometry.h"
 #include "platform/dispatch/TimerSource.h"
@@ -358,6 +359,8 @@ public:
     std::set<core::Uuid> pairFronted;
     // A park of hidden tabs asked for while a batch ran: it starts when that batch completes.
     std::optional<std::pair<core::Uuid, Rect>> parkWant;
+    // Writes the state file, keeping each group's text until the group changes.
+    core::StateFileWriter stateFile;
 
 private:
     // Windows that passed the groupability check, with their handles, origins applied.

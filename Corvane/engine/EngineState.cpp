@@ -40,11 +40,9 @@ Engine::Engine(TabBarFactory bars)
       barFactory_(std::move(bars)) {}
 
 void Engine::save() {
-    std::vector<core::TabGroup> all = groups;
-    all.insert(all.end(), leftovers.begin(), leftovers.end());
     try {
-        core::SavedState(platform::workspace::currentApplication().pid, std::move(all))
-            .save(core::SavedState::file());
+        stateFile.save(core::SavedState::file(), platform::workspace::currentApplication().pid, groups,
+                       leftovers);
     } catch (const std::exception& error) {
         platform::system::log(std::string("Corvane: 상태 저장 실패 ") + error.what());
     }

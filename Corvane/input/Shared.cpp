@@ -42,9 +42,13 @@ double uptimeSeconds() {
     return static_cast<double>(platform::dispatch::uptimeNanos()) / 1e9;
 }
 
-std::vector<core::Win> onScreenWindows(std::int32_t ownPID) {
+namespace {
+
+// The drag targets among the window server's on-screen windows, in its order.
+std::vector<core::Win> targetsAmong(std::vector<core::Win> windows, std::int32_t ownPID) {
     std::vector<core::Win> targets;
-    for (auto& win : core::currentWindows()) {
+    targets.reserve(windows.size());
+    for (auto& win : windows) {
         const bool ownStrip = win.pid == ownPID && win.layer == 0;
         const bool other = win.pid != ownPID && win.layer >= 0 && win.layer <= maxTargetLayer;
         if (win.alpha > 0 && (ownStrip || other)) {
@@ -54,15 +58,33 @@ std::vector<core::Win> onScreenWindows(std::int32_t ownPID) {
     return targets;
 }
 
+} // namespace
+
+std::vector<core::Win> onScreenWindows(std::int32_t ownPID) {
+    return targetsAmong(core::currentWindows(), ownPID);
+}
+
+std::vector<core::Win> Shared::targets(std::int32_t ownPID) {
+    std::lock_guard guard(listLock_);
+    return targetsAmong(list_.currentWindows(), ownPID);
+}
+
 std::optional<Shared::Traits> Shared::traits(const core::Win& window) {
-    const double now = uptimeSeconds();
     {
         std::lock_guard guard(lock_);
-        if (auto it = state_.traits.find(window.id);
-            it != state_.traits.end() && now - it->second.at < traitsLifeSeconds) {
-            return it->second.readable ? std::optional(it->second) : std::nullopt;
+        if (const Traits* young = youngHeld(window.id, uptimeSeconds())) {
+            return young->readable ? std::optional(*young) : std::nullopt;
         }
     }
+    return readAndStore(window);
+}
+
+const Shared::Traits* Shared::youngHeld(std::uint32_t window, double now) const {
+    const auto it = state_.traits.find(window);
+    return it != state_.traits.end() && now - it->second.at < traitsLifeSeconds ? &it->second : nullptr;
+}
+
+std::optional<Shared::Traits> Shared::readAndStore(const core::Win& window) {
     // Stamped when the reading ends: an application that takes its whole timeout to fail must not leave an
     // entry that is already out of date.
     auto read = readTraits(window);
@@ -75,21 +97,14 @@ std::optional<Shared::Traits> Shared::traits(const core::Win& window) {
     return read;
 }
 
-std::optional<Shared::Traits> Shared::freshTraits(const core::Win& window, std::int32_t ownPID, bool fresh) {
-    if (fresh && window.pid != ownPID && window.layer == 0) {
-        return traits(window);
-    }
-    return std::nullopt;
-}
-
 core::ScreenWindow Shared::screenWindow(const core::Win& window, std::int32_t ownPID, bool fresh) {
-    const auto read = freshTraits(window, ownPID, fresh);
-    std::lock_guard guard(lock_);
-    return screenWindowHeld(window, ownPID, fresh, read);
+    Reading reading{.now = uptimeSeconds()};
+    std::unique_lock guard(lock_);
+    return screenWindowHeld(window, ownPID, fresh, guard, reading);
 }
 
 core::ScreenWindow Shared::screenWindowHeld(const core::Win& window, std::int32_t ownPID, bool fresh,
-                                            const std::optional<Traits>& read) const {
+                                            std::unique_lock<std::mutex>& guard, Reading& reading) {
     core::ScreenWindow result{.id = window.id, .rect = window.rect};
     if (auto key = state_.groupOf.find(window.id); key != state_.groupOf.end()) {
         result.group = key->second;
@@ -101,46 +116,56 @@ core::ScreenWindow Shared::screenWindowHeld(const core::Win& window, std::int32_
     if (window.layer != 0) {
         return result;
     }
-    const Traits* facts = nullptr;
-    if (fresh) {
-        facts = read ? &*read : nullptr;
-    } else if (auto it = state_.traits.find(window.id); it != state_.traits.end() && it->second.readable) {
-        facts = &it->second;
+    const Traits* cached = nullptr;
+    if (auto it = state_.traits.find(window.id); it != state_.traits.end()) {
+        cached = &it->second;
     }
-    if (!facts) {
+    if (fresh && !(cached && reading.now - cached->at < traitsLifeSeconds)) {
+        // The excluded set as it stood before the reading, which lets go of the lock.
+        const core::BundleIDSet excluded = state_.excluded;
+        guard.unlock();
+        const auto read = readAndStore(window);
+        reading.now = uptimeSeconds();
+        guard.lock();
+        result.groupable = read && groupable(*read, window, excluded, reading.scratch);
         return result;
     }
-    const core::WindowTraits traits{.bundleID = facts->bundle,
-                                    .subrole = facts->subrole,
-                                    .isFullScreen = facts->fullScreen,
-                                    .hasFullScreenButton = facts->fsButton,
-                                    .width = window.rect.width(),
-                                    .layer = 0,
-                                    .isMinimized = false};
-    result.groupable = !core::whyNotGroupable(traits, state_.excluded);
+    result.groupable =
+        cached && cached->readable && groupable(*cached, window, state_.excluded, reading.scratch);
     return result;
+}
+
+bool Shared::groupable(const Traits& facts, const core::Win& window, const core::BundleIDSet& excluded,
+                       core::WindowTraits& scratch) {
+    // Assigned into one object per list, so that its strings keep their storage from window to window.
+    scratch.bundleID = facts.bundle;
+    scratch.subrole = facts.subrole;
+    scratch.isFullScreen = facts.fullScreen;
+    scratch.hasFullScreenButton = facts.fsButton;
+    scratch.width = window.rect.width();
+    scratch.layer = 0;
+    scratch.isMinimized = false;
+    return !core::whyNotGroupable(scratch, excluded);
 }
 
 std::vector<core::ScreenWindow> Shared::screenWindows(std::int32_t ownPID) {
     const auto event = platform::cg::createEvent();
     const corvane::Point pointer = event ? event->location : corvane::Point{0, 0};
-    const auto windows = onScreenWindows(ownPID);
-    // Only the few windows under the pointer are read anew; the rest is built under one holding of the lock.
-    std::vector<std::optional<Traits>> reads(windows.size());
-    for (std::size_t i = 0; i < windows.size(); ++i) {
-        reads[i] = freshTraits(windows[i], ownPID, windows[i].rect.contains(pointer));
-    }
+    const auto windows = targets(ownPID);
     std::vector<core::ScreenWindow> result;
     result.reserve(windows.size());
-    std::lock_guard guard(lock_);
-    for (std::size_t i = 0; i < windows.size(); ++i) {
-        result.push_back(screenWindowHeld(windows[i], ownPID, windows[i].rect.contains(pointer), reads[i]));
+    // Each entry in its turn: a reading under the pointer may empty the cache, and the entries before it
+    // keep the facts they were built with. The lock is let go only for such a reading.
+    Reading reading{.now = uptimeSeconds()};
+    std::unique_lock guard(lock_);
+    for (const auto& window : windows) {
+        result.push_back(screenWindowHeld(window, ownPID, window.rect.contains(pointer), guard, reading));
     }
     return result;
 }
 
 std::optional<Shared::Hit> Shared::windowAt(corvane::Point point, std::int32_t ownPID) {
-    for (const auto& win : onScreenWindows(ownPID)) {
+    for (const auto& win : targets(ownPID)) {
         if (win.rect.contains(point)) {
             return Hit{screenWindow(win, ownPID, true), win.pid};
         }

@@ -2,6 +2,7 @@
 
 #include "core/decide/DragGrouper.h"
 #include "core/decide/WindowEligibility.h"
+#include "core/windowserver/WindowListCache.h"
 #include "core/windowserver/WindowListEntry.h"
 #include "platform/base/Geometry.h"
 
@@ -78,14 +79,30 @@ public:
     State state() const;
 
 private:
-    // The facts `fresh` asks for, read outside the lock.
-    std::optional<Traits> freshTraits(const core::Win& window, std::int32_t ownPID, bool fresh);
-    // With the lock held.
+    // What one list (or one window) carries from window to window while it is built.
+    struct Reading {
+        // Uptime in seconds, taken again after every reading, which may take long.
+        double now = 0;
+        core::WindowTraits scratch;
+    };
+
+    // The drag targets, front to back, decoding only what changed since the last list.
+    std::vector<core::Win> targets(std::int32_t ownPID);
+    // With the lock held: the cache entry younger than the cache period, else nullptr.
+    const Traits* youngHeld(std::uint32_t window, double now) const;
+    // Reads the facts (outside the lock) and stores the reading, emptying a full cache first.
+    std::optional<Traits> readAndStore(const core::Win& window);
+    // With the lock held through `guard`, which is let go only while facts are read anew.
     core::ScreenWindow screenWindowHeld(const core::Win& window, std::int32_t ownPID, bool fresh,
-                                        const std::optional<Traits>& read) const;
+                                        std::unique_lock<std::mutex>& guard, Reading& reading);
+    static bool groupable(const Traits& facts, const core::Win& window, const core::BundleIDSet& excluded,
+                          core::WindowTraits& scratch);
 
     mutable std::mutex lock_;
     State state_;
+    // The readers' decoded window list, apart from the published state.
+    std::mutex listLock_;
+    core::WindowListCache list_;
 };
 
 } // namespace corvane::app

@@ -29,6 +29,10 @@ constexpr double titleLeft = 31;
 constexpr double dotSide = 7;
 constexpr double dotOffset = 11;
 constexpr double dimmedIconOpacity = 0.4;
+// The raised look's soft shadow, and the room its image leaves around the shape for it.
+constexpr double raisedBlur = 2;
+constexpr QPointF raisedShadowOffset{0, 0.5};
+constexpr double raisedMargin = 4;
 
 QColor grey(double white, double alpha) {
     return QColor::fromRgbF(float(white), float(white), float(white), float(alpha));
@@ -172,17 +176,57 @@ void TabCell::drawBackground(QPainter& painter, double h) const {
     const QRectF bounds = rect();
     if (ghost || active_ || lifted) {
         QRectF base = ghost ? bounds : bounds.adjusted(2, 3, -2, -3);
-        base = base.adjusted(h / 2, h / 2, -h / 2, -h / 2);
-        const QPainterPath shape = appkit::roundedRect(base, cornerRadius);
-        appkit::drawShadow(painter, shape, 2, QPointF(0, 0.5), colors().raisedShadow.resolved(this));
-        painter.fillPath(shape, colors().raisedFill.resolved(this));
-        painter.setPen(QPen(colors().raisedStroke.resolved(this), h));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(shape);
+        drawRaised(painter, base.adjusted(h / 2, h / 2, -h / 2, -h / 2), h);
     } else if (hovered) {
         painter.fillPath(appkit::roundedRect(bounds.adjusted(2, 3, -2, -3), cornerRadius),
                          colors().hoverFill.resolved(this));
     }
+}
+
+bool TabCell::Raised::sameLook(const Raised& other) const {
+    return base == other.base && hair == other.hair && scale == other.scale && shadow == other.shadow &&
+           fill == other.fill && stroke == other.stroke;
+}
+
+void TabCell::drawRaised(QPainter& painter, const QRectF& base, double h) const {
+    const double scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    Raised look{.base = base,
+                .hair = h,
+                .scale = scale,
+                .shadow = colors().raisedShadow.resolved(this).rgba(),
+                .fill = colors().raisedFill.resolved(this).rgba(),
+                .stroke = colors().raisedStroke.resolved(this).rgba()};
+    if (!raised_ || !raised_->sameLook(look)) {
+        // Room for the shadow's blur and offset on every side; the corner on whole device pixels, so that
+        // the image lands on the same pixels the shape would have been drawn on.
+        const QRectF room = base.adjusted(-raisedMargin, -raisedMargin, raisedMargin, raisedMargin);
+        look.origin =
+            QPointF(std::floor(room.left() * scale) / scale, std::floor(room.top() * scale) / scale);
+        const QSize pixels(int(std::ceil((room.right() - look.origin.x()) * scale)),
+                           int(std::ceil((room.bottom() - look.origin.y()) * scale)));
+        look.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        look.image.setDevicePixelRatio(scale);
+        look.image.fill(Qt::transparent);
+        QPainter layer(&look.image);
+        layer.setRenderHint(QPainter::Antialiasing);
+        layer.translate(-look.origin);
+        const QPainterPath shape = appkit::roundedRect(base, cornerRadius);
+        appkit::drawShadow(layer, shape, raisedBlur, raisedShadowOffset, QColor::fromRgba(look.shadow));
+        layer.fillPath(shape, QColor::fromRgba(look.fill));
+        layer.setPen(QPen(QColor::fromRgba(look.stroke), h));
+        layer.setBrush(Qt::NoBrush);
+        layer.drawPath(shape);
+        layer.end();
+        raised_ = std::move(look);
+    }
+    painter.drawImage(raised_->origin, raised_->image);
+}
+
+const QString& TabCell::fittedTitle(const QString& title, double width) const {
+    if (fitted_.width != width || fitted_.title != title) {
+        fitted_ = {title, width, appkit::truncated(title, titleFont(), width, appkit::Truncation::tail)};
+    }
+    return fitted_.shown;
 }
 
 void TabCell::drawContent(QPainter& painter) const {
@@ -220,8 +264,7 @@ void TabCell::drawContent(QPainter& painter) const {
     const QRectF titleRect(titleLeft, std::round((h - lineHeight) / 2), w - reserve - titleLeft, lineHeight);
     painter.setFont(titleFont());
     painter.setPen(appkit::systemColor(colour).resolved(this));
-    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     appkit::truncated(title, titleFont(), titleRect.width(), appkit::Truncation::tail));
+    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, fittedTitle(title, titleRect.width()));
 }
 
 } // namespace corvane::ui

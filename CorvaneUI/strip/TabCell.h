@@ -4,7 +4,10 @@
 #include "CorvaneUI/strip/TabItem.h"
 
 #include <QFont>
+#include <QImage>
 #include <QRect>
+#include <QRectF>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -63,13 +66,36 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The raised look (soft shadow, fill, hairline) drawn once into an image and kept while nothing it
+    // depends on changes: drawing the shadow costs more than the rest of the strip together.
+    struct Raised {
+        QRectF base;
+        double hair = 0;
+        double scale = 0;
+        QRgb shadow = 0, fill = 0, stroke = 0;
+        // Where the image's top-left corner stands in the cell, on the pixel grid.
+        QPointF origin;
+        QImage image;
+        bool sameLook(const Raised& other) const;
+    };
+    // The title as drawn, kept while the text and the room for it stay.
+    struct Fitted {
+        QString title;
+        double width = -1;
+        QString shown;
+    };
+
     double hair() const;
     void drawBackground(QPainter& painter, double hair) const;
+    void drawRaised(QPainter& painter, const QRectF& base, double hair) const;
     void drawContent(QPainter& painter) const;
+    const QString& fittedTitle(const QString& title, double width) const;
 
     TabItem item_;
     bool active_ = false;
     StripButton* close_ = nullptr;
+    mutable std::optional<Raised> raised_;
+    mutable Fitted fitted_;
 };
 
 } // namespace corvane::ui

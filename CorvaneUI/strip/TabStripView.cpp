@@ -201,6 +201,7 @@ bool TabStripView::animates() const {
 
 void TabStripView::relayout(bool animated) {
     dispatch::assertMain();
+    ++relayouts_;
     const int p = pinnedCount();
     const double width = this->width();
     const double layoutWidth = updateAvailable_ ? width - metrics.plusWidth : width;

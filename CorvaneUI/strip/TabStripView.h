@@ -128,6 +128,8 @@ public:
     platform::appkit::Popover* popover() const { return popover_.get(); }
 
     void relayout(bool animated);
+    // How many layout passes the strip has made, so that a test can tell that nothing was laid out.
+    int relayouts() const { return relayouts_; }
     int pinnedCount() const;
     std::optional<int> indexOf(std::uint32_t id) const;
     void detachAtCell(int index);
@@ -222,6 +224,7 @@ private:
     platform::appkit::MenuItem colorItem(std::uint32_t id, const TabItem& tab) const;
     platform::appkit::MenuItem splitItem(const TabItem& tab);
 
+    int relayouts_ = 0;
     bool closeDetaches_ = false;
     bool updateAvailable_ = false;
     bool retired_ = false;

@@ -40,8 +40,10 @@ std::optional<int> screenIndex(const Rect& window, const std::vector<Rect>& fram
     if (frames.empty()) {
         return std::nullopt;
     }
-    // The window's top edge, one point high.
-    const Rect top{window.minX(), window.minY(), std::max(1.0, window.width()), 1};
+    // The window's top edge, one point high. A rectangle given with a negative width or height counts as
+    // its standardised form, as the platform's own rectangles do.
+    const Rect w = window.standardized();
+    const Rect top{w.minX(), w.minY(), std::max(1.0, w.width()), 1};
     std::size_t best = 0;
     for (std::size_t k = 1; k < frames.size(); ++k) {
         const double candidate = area(top.intersection(frames[k]));

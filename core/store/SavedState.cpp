@@ -1,6 +1,7 @@
 #include "core/store/SavedState.h"
 
 #include "core/model/GeometryLimit.h"
+#include "core/store/AtomicFile.h"
 #include "core/store/ExcludedBundleIDs.h"
 #include "core/store/Paths.h"
 #include "core/store/StoredFile.h"
@@ -22,14 +23,45 @@ std::optional<SavedState> SavedState::load(const fs::path& url) {
 }
 
 void SavedState::save(const fs::path& url) const {
-    // Window titles never reach the state file.
-    SavedState copy = *this;
-    for (auto& group : copy.groups) {
-        for (auto& tab : group.tabs) {
-            tab.title.clear();
-        }
+    std::vector<std::string> texts;
+    texts.reserve(groups.size());
+    for (const auto& group : groups) {
+        texts.push_back(stateGroupText(group));
     }
-    saveStoredJson(url, encode(copy), JsonLayout::compact);
+    writeFileAtomically(url,
+                        stateFileText(zarnPID, std::vector<std::string_view>(texts.begin(), texts.end())));
+}
+
+std::string stateGroupText(const TabGroup& group) {
+    // Window titles never reach the state file.
+    TabGroup copy = group;
+    for (auto& tab : copy.tabs) {
+        tab.title.clear();
+    }
+    return storedJsonText(encode(copy), JsonLayout::compact);
+}
+
+std::string stateFileText(std::int32_t zarnPID, const std::vector<std::string_view>& groupTexts) {
+    // The compact text of an object is its members' texts in order, without whitespace; so is an array's.
+    constexpr std::string_view head = "{\"zarnPID\":";
+    constexpr std::string_view middle = ",\"groups\":[";
+    constexpr std::string_view tail = "]}";
+    const std::string pid = std::to_string(zarnPID);
+    std::size_t size = head.size() + pid.size() + middle.size() + tail.size() + groupTexts.size();
+    for (const auto text : groupTexts) {
+        size += text.size();
+    }
+    std::string out;
+    out.reserve(size);
+    out.append(head).append(pid).append(middle);
+    for (std::size_t i = 0; i < groupTexts.size(); ++i) {
+        if (i > 0) {
+            out += ',';
+        }
+        out.append(groupTexts[i]);
+    }
+    out.append(tail);
+    return out;
 }
 
 json::Json encode(const SavedState& state) {

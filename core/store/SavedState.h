@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvane::core {
@@ -39,6 +40,11 @@ struct SavedState {
 
 // "zarnPID", "groups", in that order.
 json::Json encode(const SavedState& state);
+
+// The compact text of one group as the state file holds it, its tabs' titles left empty. Throws CorvaneError.
+std::string stateGroupText(const TabGroup& group);
+// The state file's text from its groups' texts: byte for byte the compact text of encode(SavedState).
+std::string stateFileText(std::int32_t zarnPID, const std::vector<std::string_view>& groupTexts);
 void decode(const json::Json& j, SavedState& out);
 
 // The load-time check of one stored group: the repaired copy, or nothing to drop the group. Tabs whose

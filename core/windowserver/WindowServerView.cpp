@@ -43,29 +43,57 @@ std::optional<Rect> boundsOf(const platform::cf::Value& entry) {
 
 std::optional<Win> winFromInfo(const platform::cf::Value& entry) {
     namespace cg = platform::cg;
-    const auto* number = entry.find(cg::windowNumberKey);
-    const auto* owner = entry.find(cg::windowOwnerPIDKey);
+    const auto* dictionary = entry.asDictionary();
+    if (!dictionary) {
+        return std::nullopt;
+    }
+    // One pass over the entry rather than a lookup per key: lists of hundreds of windows are read often.
+    const platform::cf::Value* number = nullptr;
+    const platform::cf::Value* owner = nullptr;
+    const platform::cf::Value* bounds = nullptr;
+    const platform::cf::Value* layer = nullptr;
+    const platform::cf::Value* alpha = nullptr;
+    for (const auto& [key, value] : *dictionary) {
+        if (key == cg::windowNumberKey) {
+            number = &value;
+        } else if (key == cg::windowOwnerPIDKey) {
+            owner = &value;
+        } else if (key == cg::windowBoundsKey) {
+            bounds = &value;
+        } else if (key == cg::windowLayerKey) {
+            layer = &value;
+        } else if (key == cg::windowAlphaKey) {
+            alpha = &value;
+        }
+    }
     const auto id = number ? number->asUInt32() : std::nullopt;
     const auto pid = owner ? owner->asInt32() : std::nullopt;
-    const auto rect = boundsOf(entry);
+    const auto rect = bounds ? platform::cf::rectFromDictionary(*bounds) : std::nullopt;
     if (!id || !pid || !rect) {
         return std::nullopt;
     }
     Win win{*id, *pid, 0, 1.0, *rect};
-    if (const auto* layer = entry.find(cg::windowLayerKey)) {
+    if (layer) {
         win.layer = static_cast<int>(layer->asInt32().value_or(0));
     }
-    if (const auto* alpha = entry.find(cg::windowAlphaKey)) {
+    if (alpha) {
         win.alpha = alpha->asDouble().value_or(1.0);
     }
     return win;
 }
 
-std::vector<Win> currentWindows() {
+std::optional<platform::cf::Array> onScreenEntries() {
     namespace cg = platform::cg;
-    const auto answer = cg::windowList(cg::listOnScreenOnly | cg::listExcludeDesktopElements, cg::nullWindow);
+    auto answer = cg::windowList(cg::listOnScreenOnly | cg::listExcludeDesktopElements, cg::nullWindow);
+    if (!dictionaries(answer)) {
+        return std::nullopt;
+    }
+    return answer;
+}
+
+std::vector<Win> currentWindows() {
     std::vector<Win> windows;
-    if (const auto* entries = dictionaries(answer)) {
+    if (const auto entries = onScreenEntries()) {
         windows.reserve(entries->size());
         for (const auto& entry : *entries) {
             if (auto win = winFromInfo(entry)) {

@@ -33,6 +33,9 @@ struct RaisedWindow {
 
 // One entry of the window list; nothing when its number, owner or bounds are missing or malformed.
 std::optional<Win> winFromInfo(const platform::cf::Value& entry);
+// The window server's entries of on-screen windows, front to back; nothing when it does not answer or an
+// entry is not a dictionary.
+std::optional<platform::cf::Array> onScreenEntries();
 // On-screen windows, front to back; [] when the window server does not answer.
 std::vector<Win> currentWindows();
 // The frame of one window, also off screen; no value when the window server does not describe it.

@@ -1,4 +1,5 @@
 // The window-server snapshot read from the simulated desktop.
+#include "core/windowserver/WindowListCache.h"
 #include "core/windowserver/WindowServerView.h"
 
 #include "platform/sim/Desktop.h"
@@ -74,4 +75,46 @@ TEST_F(Snapshot, WindowInfoAlsoOffScreen) {
     desk->setListEntryEditor(front, [](cf::Dictionary& d) { d.erase("kCGWindowIsOnscreen"); });
     ASSERT_TRUE(windowInfo(front));
     EXPECT_FALSE(windowInfo(front)->onScreen);
+}
+
+// A reader that keeps decoded entries sees exactly what a fresh decoding sees, through every kind of change.
+TEST_F(Snapshot, TheCachedListIsTheListThroughEveryChange) {
+    WindowListCache cache;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    std::uint32_t added = 0;
+    const Step steps[] = {
+        {"first reading", [] {}},
+        {"the same list again", [] {}},
+        {"a window moved",
+         [&] {
+             desk->setFrameByApp(back, {120, 110, 800, 600});
+         }},
+        {"a window in front of all",
+         [&] {
+             added = desk->addWindow(notes, {.frame = {0, 0, 300, 300}});
+         }},
+        {"the order changed", [&] { desk->raiseByApp(back); }},
+        {"an entry without bounds",
+         [&] { desk->setListEntryEditor(front, [](cf::Dictionary& d) { d.erase("kCGWindowBounds"); }); }},
+        {"an entry without layer and alpha",
+         [&] {
+             desk->setListEntryEditor(front, [](cf::Dictionary& d) {
+                 d.erase("kCGWindowLayer");
+                 d.erase("kCGWindowAlpha");
+             });
+         }},
+        {"the entry whole again", [&] { desk->setListEntryEditor(front, nullptr); }},
+        {"a window gone", [&] { desk->minimize(added); }},
+        {"no answer", [&] { desk->setWindowListFails(true); }},
+        {"an answer again", [&] { desk->setWindowListFails(false); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        desk->runUntilIdle();
+        EXPECT_EQ(cache.currentWindows(), currentWindows());
+    }
 }

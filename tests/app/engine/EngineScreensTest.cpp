@@ -35,6 +35,14 @@ TEST_F(EngineScreens, UsableAreasAreInWindowServerCoordinates) {
     EXPECT_EQ(Engine::usableArea(Rect(3000, 100, 300, 200)), areas[0]);
 }
 
+TEST_F(EngineScreens, ARectangleWithANegativeWidthGetsTheAreaOfItsStandardisedForm) {
+    desk->addDisplay({.frame = {1440, 0, 1920, 1080}});
+    const auto areas = Engine::screenAreas();
+    ASSERT_EQ(areas.size(), 2u);
+    // Standardised: (1340, 100, 500, 200), its top edge mostly on the second screen.
+    EXPECT_EQ(Engine::usableArea(Rect(1840, 100, -500, 200)), areas[1]);
+}
+
 TEST(EngineFramesWithoutScreens, AreZeroOrNone) {
     auto desk = platform::sim::Desktop::virtualTime();
     EXPECT_EQ(Engine::usableArea(Rect(0, 0, 10, 10)), Rect());

@@ -132,6 +132,40 @@ TEST_F(SharedTest, TheCacheIsEmptiedOnceItHoldsMoreThanFiveHundredEntries) {
     EXPECT_TRUE(shared.state().traits.contains(left));
 }
 
+// The list is built entry by entry in the window server's order: a reading under the pointer that empties
+// the full cache takes facts only from the entries after it.
+TEST_F(SharedTest, ReadingUnderThePointerEmptiesTheCacheOnlyForTheEntriesAfterIt) {
+    struct Case {
+        const char* what;
+        bool leftInFront;
+        bool leftGroupable;
+    };
+    const Case cases[] = {
+        {"left before the window under the pointer keeps its facts", true, true},
+        {"left after it finds the cache emptied", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Shared fresh;
+        desk->raiseByApp(c.leftInFront ? right : left);
+        desk->raiseByApp(c.leftInFront ? left : right);
+        desk->runUntilIdle();
+        fresh.traits(win(left));
+        for (std::uint32_t i = 0; i < 500; ++i) {
+            fresh.traits(core::Win{.id = 50000 + i, .pid = mail, .rect = {700, 100, 600, 500}});
+        }
+        ASSERT_EQ(fresh.state().traits.size(), 501u);
+        desk->mouseMove({750, 300});
+        const auto list = fresh.screenWindows(ownPID);
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list[0].id, c.leftInFront ? left : right);
+        for (const auto& w : list) {
+            EXPECT_EQ(w.groupable, w.id == right || c.leftGroupable) << "window " << w.id;
+        }
+        EXPECT_EQ(fresh.state().traits.size(), 1u) << "emptied, then the reading stored";
+    }
+}
+
 TEST_F(SharedTest, NoWindowAtAPointOfTheBareDesktop) {
     EXPECT_FALSE(shared.windowAt({650, 300}, ownPID));
 }

@@ -38,6 +38,10 @@ TEST(ScreenPlacement, ScreenIndex) {
         {"left of both: nearer display", {-500, 200, 300, 200}, {mainDisplay, rightDisplay}, 0},
         {"below both: nearer display", {2000, 1500, 300, 200}, {mainDisplay, rightDisplay}, 1},
         {"zero-width window counts one point", {1920, 100, 0, 300}, {mainDisplay, rightDisplay}, 1},
+        {"negative width: the edge lies left of x", {2300, 100, -500, 300}, {mainDisplay, rightDisplay}, 1},
+        {"negative width, mostly on the first", {2000, 100, -500, 300}, {mainDisplay, rightDisplay}, 0},
+        {"negative height: the top edge lies above y", {100, 100, 800, -300}, {mainDisplay, aboveMain}, 1},
+        {"negative width and height", {2300, 400, -500, -300}, {mainDisplay, rightDisplay}, 1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(screenIndex(c.window, c.frames), c.expected) << c.what;

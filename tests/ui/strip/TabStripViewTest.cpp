@@ -3,6 +3,9 @@
 #include "CorvaneUI/strip/TabCell.h"
 #include "core/model/StripGeometry.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -137,9 +140,27 @@ TEST_F(TabStripViewTest, ActiveIndexIsClampedAndAnUnchangedUpdateDoesNothing) {
     EXPECT_EQ(strip->active(), 0);
     strip->update(tabs(3), 9);
     EXPECT_EQ(strip->active(), 2);
+    settle();
+    ASSERT_FALSE(panel->needsDisplay());
     auto* cell = strip->cells()[0];
-    strip->update(tabs(3), 2);
-    EXPECT_EQ(strip->cells()[0], cell);
+    const int layouts = strip->relayouts();
+    // Qt's pending requests reach the panel as they would on the next turn.
+    auto pendingDisplay = [this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        return panel->needsDisplay();
+    };
+    for (int active : {2, 9}) {
+        strip->update(tabs(3), active);
+        EXPECT_EQ(strip->cells()[0], cell);
+        EXPECT_EQ(strip->relayouts(), layouts) << "active " << active;
+        EXPECT_FALSE(pendingDisplay()) << "active " << active;
+    }
+    auto renamed = tabs(3);
+    renamed[0].title = "Renamed";
+    strip->update(renamed, 2);
+    EXPECT_GT(strip->relayouts(), layouts);
+    EXPECT_TRUE(pendingDisplay());
 }
 
 TEST_F(TabStripViewTest, ANewShownTabBeyondTheViewportScrollsIntoView) {

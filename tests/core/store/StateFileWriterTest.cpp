@@ -1,0 +1,138 @@
+#include "core/store/StateFileWriter.h"
+
+#include "core/common/CorvaneError.h"
+#include "core/store/SavedState.h"
+#include "core/store/StoredFile.h"
+#include "support/ModelSamples.h"
+#include "support/StoredFileSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace fs = std::filesystem;
+using namespace corvane;
+using namespace corvane::core;
+using namespace corvane::test;
+
+namespace {
+
+// The state file's text as the whole document's compact JSON gives it, titles left empty.
+std::string documentText(std::int32_t pid, std::vector<TabGroup> groups) {
+    for (auto& group : groups) {
+        for (auto& tab : group.tabs) {
+            tab.title.clear();
+        }
+    }
+    return storedJsonText(encode(SavedState(pid, std::move(groups))), JsonLayout::compact);
+}
+
+TabGroup withID(TabGroup g, const char* id) {
+    g.id = *Uuid::parse(id);
+    return g;
+}
+
+// Groups that touch every member the state file has: marks with names and colours, pinned tabs, resting
+// tabs, minimum sizes, room, splits, fractions, negative and large coordinates and titles in any script.
+std::vector<TabGroup> variedGroups() {
+    using namespace samples;
+    TabGroup marked = withID(group({pinned(1), tab(2), tab(3, {801.5, 600.25})}, 1, {-50, 25.5}),
+                             "11111111-2222-4333-8444-555555555555");
+    marked.tabs[1].mark = TabMark{"메일 \"받은\" 편지함\\n\t", TabColor::red, std::nullopt};
+    marked.tabs[2].mark = TabMark{std::nullopt, TabColor::purple, true};
+    marked.tabs[0].title = "Ünïcødé ✓ 日本語 🎉";
+
+    TabGroup resting = withID(group({tab(4, {900, 700}, Rest::minimized, Size{300, 200}),
+                                     tab(5, {640, 480}, Rest::hidden), tab(6, {1, 1}, Rest::fullScreen)},
+                                    2, {1e7, -3.25}),
+                              "AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE");
+    resting.room = Size{1440, 875};
+
+    TabGroup split = withID(group({tab(7), tab(8), tab(9)}, 0, {0, 0}), "01234567-89AB-4CDE-8F01-23456789ABCD");
+    split.split = Split(std::uint32_t{8}, 7, Size{1200, 800}, 0.4, true);
+    split.tabs[2].title = "a\u0001b\u007f\u00e9";
+
+    TabGroup plain = withID(abc(1), "FEDCBA98-7654-4321-8FED-CBA987654321");
+    plain.split = Split(std::nullopt, 3, Size{1000.125, 700});
+    return {marked, resting, split, plain};
+}
+
+struct StateFileWriterTest : ::testing::Test {
+    TempHome home;
+    fs::path file = SavedState::file();
+    StateFileWriter writer;
+
+    // Saves through the writer and checks the bytes against the whole document's text.
+    void savesAsTheDocument(std::int32_t pid, const std::vector<TabGroup>& groups,
+                            const std::vector<TabGroup>& leftovers) {
+        writer.save(file, pid, groups, leftovers);
+        std::vector<TabGroup> all = groups;
+        all.insert(all.end(), leftovers.begin(), leftovers.end());
+        EXPECT_EQ(readFile(file), documentText(pid, all));
+    }
+};
+
+} // namespace
+
+TEST_F(StateFileWriterTest, WritesTheBytesOfTheWholeDocumentThroughEveryChange) {
+    auto groups = variedGroups();
+    std::vector<TabGroup> leftovers;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"first save", [] {}},
+        {"a switch", [&] { groups[0].active = 2; }},
+        {"a renamed tab", [&] { groups[1].tabs[0].mark = TabMark{"새 이름", std::nullopt, std::nullopt}; }},
+        {"a title change only", [&] { groups[2].tabs[0].title = "Другое"; }},
+        {"a group gone from the middle", [&] { groups.erase(groups.begin() + 1); }},
+        {"a group first", [&] { groups.insert(groups.begin(), variedGroups()[1]); }},
+        {"groups reordered", [&] { std::swap(groups[0], groups[2]); }},
+        {"a released group kept as leftover", [&] {
+             leftovers.push_back(groups.back());
+             groups.pop_back();
+         }},
+        {"a leftover and a group with the same id", [&] { groups.push_back(leftovers.back()); }},
+        {"a leftover put back", [&] { leftovers.clear(); }},
+        {"a split ended", [&] { groups[1].split.reset(); }},
+        {"a moved group", [&] { groups[0] = anchoredAt(groups[0], {-10.5, 99}); }},
+        {"nothing changed", [] {}},
+        {"no groups", [&] { groups.clear(); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        savesAsTheDocument(4242, groups, leftovers);
+    }
+}
+
+TEST_F(StateFileWriterTest, AnotherProcessNumberIsWrittenAsIs) {
+    for (std::int32_t pid : {0, 1, -7, std::numeric_limits<std::int32_t>::max()}) {
+        SCOPED_TRACE(pid);
+        savesAsTheDocument(pid, variedGroups(), {});
+    }
+}
+
+TEST_F(StateFileWriterTest, AGroupThatCannotBeWrittenFailsTheSaveAndKeepsTheFile) {
+    auto groups = variedGroups();
+    savesAsTheDocument(1, groups, {});
+    const auto before = readFile(file);
+    groups[1].tabs[0].size.width = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_THROW(writer.save(file, 1, groups, {}), CorvaneError);
+    EXPECT_EQ(readFile(file), before);
+    groups[1].tabs[0].size.width = 640;
+    savesAsTheDocument(1, groups, {});
+}
+
+TEST_F(StateFileWriterTest, TheStateReadsBackAsSaved) {
+    const auto groups = variedGroups();
+    writer.save(file, 9, groups, {});
+    const auto loaded = SavedState::load(file);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->zarnPID, 9);
+    ASSERT_EQ(loaded->groups.size(), groups.size());
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        EXPECT_EQ(stateGroupText(loaded->groups[i]), stateGroupText(groups[i]));
+    }
+}

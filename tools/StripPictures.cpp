@@ -1,8 +1,11 @@
-// Renders the tab strip and the drop preview in their main states into PNG files, for looking at them:
+// Renders the tab strip and the drop preview in their main states, and the settings window at each pane,
+// into PNG files, for looking at them:
 //
 //   strip-pictures OUTPUT-FOLDER
 //
 // Runs on a simulated desktop of its own (virtual time, offscreen).
+#include "SettingsPictures.h"
+
 #include "CorvaneUI/strip/DropPreview.h"
 #include "CorvaneUI/strip/TabStripView.h"
 #include "platform/Backend.h"
@@ -167,6 +170,7 @@ int main(int argc, char** argv) {
         ok = renderStrip(*desk, scene, folder) && ok;
     }
     ok = renderPreviews(*desk, folder) && ok;
+    ok = renderSettingsPictures(*desk, folder) && ok;
     desk->runUntilIdle();
     platform::install({});
     return ok ? 0 : 1;

@@ -28,8 +28,6 @@ using namespace platform;
 
 namespace {
 
-constexpr double systemFontSize = 13;
-constexpr double smallSystemFontSize = 11;
 constexpr int titleDetailSpacing = 1;
 
 QString text(const std::string& key) {

@@ -140,6 +140,19 @@ void rectangleStack(QPainter& p, double s, double w) {
     stroke(p, w, polyline({{s * 0.3, s * 0.14}, {s * 0.7, s * 0.14}}));
 }
 
+void keyboard(QPainter& p, double s, double w) {
+    stroke(p, w, roundedRect(QRectF(s * 0.06, s * 0.24, s * 0.88, s * 0.54), s * 0.08));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    // Two rows of keys and the space bar.
+    for (int row = 0; row < 2; ++row) {
+        for (int i = 0; i < 5; ++i) {
+            p.drawRect(QRectF(s * (0.17 + 0.14 * i), s * (0.34 + 0.12 * row), s * 0.08, s * 0.07));
+        }
+    }
+    p.drawRect(QRectF(s * 0.3, s * 0.6, s * 0.4, s * 0.07));
+}
+
 void plusRectangleOnRectangle(QPainter& p, double s, double w) {
     stroke(p, w, roundedRect(QRectF(s * 0.08, s * 0.1, s * 0.6, s * 0.5), s * 0.08));
     stroke(p, w, roundedRect(QRectF(s * 0.32, s * 0.36, s * 0.6, s * 0.5), s * 0.08));
@@ -177,7 +190,7 @@ struct Entry {
     Draw draw;
 };
 
-constexpr std::array<Entry, 13> symbols{{
+constexpr std::array<Entry, 14> symbols{{
     {"chevron.left", chevronLeft},
     {"chevron.right", chevronRight},
     {"plus", plus},
@@ -188,6 +201,7 @@ constexpr std::array<Entry, 13> symbols{{
     {"questionmark.circle", questionMarkCircle},
     {"gearshape", gearShape},
     {"rectangle.stack", rectangleStack},
+    {"keyboard", keyboard},
     {"plus.rectangle.on.rectangle", plusRectangleOnRectangle},
     {"hand.raised.fill", handRaisedFill},
     {"hand.point.up.left.fill", handPointUpLeftFill},

@@ -6,8 +6,8 @@
 
 // The named system symbols Corvane uses, drawn by our own code at a point size and weight: "chevron.left",
 // "chevron.right", "plus", "xmark", "magnifyingglass", "arrow.down.circle", "arrow.down.circle.fill",
-// "questionmark.circle", "gearshape", "rectangle.stack", "plus.rectangle.on.rectangle", "hand.raised.fill",
-// "hand.point.up.left.fill". Symbols are template images.
+// "questionmark.circle", "gearshape", "rectangle.stack", "keyboard", "plus.rectangle.on.rectangle",
+// "hand.raised.fill", "hand.point.up.left.fill". Symbols are template images.
 namespace platform::appkit {
 
 enum class SymbolWeight { ultraLight, thin, light, regular, medium, semibold, bold, heavy, black };

@@ -1,6 +1,8 @@
 #include "platform/system/LoginItem.h"
 
 #include "platform/Backend.h"
+#include "platform/system/Bundle.h"
+#include "platform/system/SystemLog.h"
 
 namespace platform::system {
 
@@ -35,3 +37,20 @@ std::optional<std::string> unregisterLoginItem() {
 }
 
 } // namespace platform::system
+
+namespace platform::system::LoginItem {
+
+bool set(bool on) {
+    if (!bundle::mainBundle().isApplication) {
+        return false;
+    }
+    const auto error = on ? registerLoginItem() : unregisterLoginItem();
+    const bool awaitsApproval = on && loginItemStatus() == LoginItemStatus::requiresApproval;
+    if (!error || awaitsApproval) {
+        return true;
+    }
+    log(std::string("Corvane: 로그인 항목 ") + (on ? "등록" : "해제") + " 실패 " + *error);
+    return false;
+}
+
+} // namespace platform::system::LoginItem

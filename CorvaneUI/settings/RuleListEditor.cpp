@@ -1,0 +1,274 @@
+#include "CorvaneUI/settings/RuleListEditor.h"
+
+#include "CorvaneUI/form/Form.h"
+#include "CorvaneUI/form/TableStripes.h"
+#include "CorvaneUI/form/ViewWindow.h"
+#include "CorvaneUI/settings/AppListEditor.h"
+#include "core/text/L10n.h"
+#include "platform/appkit/Accessibility.h"
+#include "platform/appkit/Drawing.h"
+#include "platform/appkit/FilePanel.h"
+#include "platform/appkit/SystemColor.h"
+#include "platform/dispatch/Dispatch.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <set>
+
+namespace corvane::ui {
+
+namespace appkit = platform::appkit;
+namespace dispatch = platform::dispatch;
+
+namespace {
+
+// Title and group cells: an empty title shows "Any window" in the placeholder colour; the editor is a
+// plain field with the same placeholder.
+class RuleCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        auto* field = new QLineEdit(parent);
+        field->setFrame(false);
+        field->setFont(option.font);
+        if (index.column() == RuleListEditor::titleColumn) {
+            field->setPlaceholderText(localized("app.rules.anyTitle"));
+        }
+        return field;
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (index.column() == RuleListEditor::titleColumn && index.data().toString().isEmpty()) {
+            painter->save();
+            painter->setPen(appkit::systemColor(appkit::SystemColor::tertiaryLabel)
+                                .resolved(appkit::effectiveAppearance(option.widget)));
+            painter->setFont(option.font);
+            painter->drawText(option.rect.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                              appkit::truncated(localized("app.rules.anyTitle"), option.font,
+                                                option.rect.width() - 8, appkit::Truncation::tail));
+            painter->restore();
+        }
+    }
+};
+
+QString trimmedSpacesAndTabs(const QString& text) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    const auto blank = [](QChar c) {
+        return c == u' ' || c == u'\t' || c.category() == QChar::Separator_Space;
+    };
+    while (start < end && blank(text[start])) {
+        ++start;
+    }
+    while (end > start && blank(text[end - 1])) {
+        --end;
+    }
+    return text.mid(start, end - start);
+}
+
+} // namespace
+
+RuleListEditor::RuleListEditor(std::vector<core::GroupRule> rules,
+                               std::function<void(std::vector<core::GroupRule>)> onChange)
+    : rules_(std::move(rules)), onChange_(std::move(onChange)) {
+    dispatch::assertMain();
+    table_ = new QTableWidget(0, int(std::size(columns)));
+    QStringList titles;
+    for (const auto& column : columns) {
+        titles << localized(column.titleKey);
+    }
+    table_->setHorizontalHeaderLabels(titles);
+    for (int i = 0; i < int(std::size(columns)); ++i) {
+        table_->setColumnWidth(i, columns[i].width);
+    }
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->horizontalHeader()->setSectionsClickable(false);
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(rowHeight);
+    table_->setShowGrid(false);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                            QAbstractItemView::EditKeyPressed);
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    table_->setFixedHeight(tableHeight);
+    table_->setItemDelegate(new RuleCellDelegate(table_));
+    table_->installEventFilter(this);
+    TableStripes::install(table_);
+    appkit::setAccessibility(
+        table_, appkit::AccessibilityElement{.role = "AXTable", .label = core::L10n::t("app.rules.label")});
+    connect(table_, &QTableWidget::itemSelectionChanged, this,
+            [this] { remove_->setEnabled(table_->selectionModel()->hasSelection()); });
+    connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { itemChanged(item); });
+    connect(table_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { editorClosed(); });
+
+    auto buttons = makeListButtons("app.rules.add", "app.rules.remove");
+    add_ = buttons.add;
+    remove_ = buttons.remove;
+    connect(add_, &QToolButton::clicked, this, [this] { showAddMenu(); });
+    connect(remove_, &QToolButton::clicked, this, [this] { removeSelected(); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(table_);
+    layout->addWidget(buttons.bar);
+    setMinimumWidth(minimumWidth);
+    reload();
+    remove_->setEnabled(false);
+}
+
+RuleListEditor::~RuleListEditor() {
+    panel_.reset();
+}
+
+void RuleListEditor::showAddMenu() {
+    menu_ = ui::showAddMenu(
+        add_, {}, [this](const std::string& id) { addFromMenu(id); }, [this] { addFromFile(); });
+}
+
+void RuleListEditor::addFromMenu(const std::string& bundleID) {
+    add(bundleID);
+}
+
+void RuleListEditor::addFromFile() {
+    chooseApplications(this, false, panel_, [this](std::vector<std::string> ids) {
+        if (!ids.empty()) {
+            add(ids.front());
+        }
+    });
+}
+
+void RuleListEditor::add(const std::string& bundleID) {
+    dispatch::assertMain();
+    if (pendingNew_) {
+        // The rule added before is still being edited: it goes now, as it stands.
+        handOn();
+    }
+    rules_.push_back(core::GroupRule{bundleID, "", appDisplayName(bundleID)});
+    reload();
+    const int row = int(rules_.size()) - 1;
+    table_->selectRow(row);
+    table_->scrollToBottom();
+    if (!windowOf(this)) {
+        handOn();
+        return;
+    }
+    pendingNew_ = true;
+    table_->setCurrentCell(row, titleColumn);
+    table_->editItem(table_->item(row, titleColumn));
+}
+
+void RuleListEditor::removeSelected() {
+    dispatch::assertMain();
+    std::set<int> selected;
+    for (const auto& index : table_->selectionModel()->selectedRows()) {
+        selected.insert(index.row());
+    }
+    if (selected.empty()) {
+        return;
+    }
+    std::vector<core::GroupRule> kept;
+    for (std::size_t row = 0; row < rules_.size(); ++row) {
+        if (!selected.contains(int(row))) {
+            kept.push_back(rules_[row]);
+        }
+    }
+    rules_ = std::move(kept);
+    pendingNew_ = false;
+    reload();
+    remove_->setEnabled(table_->selectionModel()->hasSelection());
+    handOn();
+}
+
+void RuleListEditor::textEdited(int row, int column, const QString& text) {
+    dispatch::assertMain();
+    if (row < 0 || row >= int(rules_.size()) || (column != titleColumn && column != groupColumn)) {
+        return;
+    }
+    auto& rule = rules_[std::size_t(row)];
+    const std::string value = trimmedSpacesAndTabs(text).toStdString();
+    if (column == titleColumn) {
+        rule.titleContains = value;
+    } else if (!value.empty()) {
+        rule.group = value;
+    } else {
+        // A rule without a group name never applies: the cell shows the stored name again.
+        reloading_ = true;
+        table_->item(row, column)->setText(QString::fromStdString(rule.group));
+        reloading_ = false;
+        return;
+    }
+    pendingNew_ = false;
+    handOn();
+}
+
+bool RuleListEditor::eventFilter(QObject* watched, QEvent* event) {
+    // Delete in the table removes the selected rule; Forward Delete does not. Keys typed into a cell go to
+    // its field, not here.
+    if (watched == table_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace) {
+        removeSelected();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void RuleListEditor::reload() {
+    reloading_ = true;
+    table_->clearContents();
+    table_->setRowCount(int(rules_.size()));
+    for (std::size_t i = 0; i < rules_.size(); ++i) {
+        const auto& rule = rules_[i];
+        const int row = int(i);
+        const QString name = QString::fromStdString(appDisplayName(rule.bundleID));
+        auto* app = new QTableWidgetItem;
+        app->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        app->setData(Qt::AccessibleTextRole, name);
+        table_->setItem(row, appColumn, app);
+        table_->setCellWidget(row, appColumn, appCell(rule.bundleID, 4));
+        auto* title = new QTableWidgetItem(QString::fromStdString(rule.titleContains));
+        title->setData(Qt::AccessibleTextRole, localized("app.rules.title") + QStringLiteral(", ") + name);
+        table_->setItem(row, titleColumn, title);
+        auto* group = new QTableWidgetItem(QString::fromStdString(rule.group));
+        group->setData(Qt::AccessibleTextRole, localized("app.rules.group") + QStringLiteral(", ") + name);
+        table_->setItem(row, groupColumn, group);
+    }
+    reloading_ = false;
+}
+
+void RuleListEditor::itemChanged(QTableWidgetItem* item) {
+    if (reloading_) {
+        return;
+    }
+    textEdited(item->row(), item->column(), item->text());
+}
+
+void RuleListEditor::editorClosed() {
+    // Ending the new rule's editing without a change still hands it on.
+    if (pendingNew_) {
+        pendingNew_ = false;
+        handOn();
+    }
+}
+
+void RuleListEditor::handOn() {
+    if (onChange_) {
+        onChange_(rules_);
+    }
+}
+
+} // namespace corvane::ui

@@ -53,6 +53,7 @@ int main() {
     platform::appkit::bindMainQueue(dynamic_cast<platform::RealScheduler&>(platform::scheduler()));
     static auto delegate = AppDelegate::make();
     workspace::setApplicationDelegate(delegate->systemDelegate());
-    platform::dispatch::async(platform::dispatch::mainQueue(), [] { delegate->applicationDidFinishLaunching(); });
+    platform::dispatch::async(platform::dispatch::mainQueue(),
+                              [] { delegate->applicationDidFinishLaunching(); });
     return platform::appkit::runMainLoop();
 }

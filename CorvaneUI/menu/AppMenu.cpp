@@ -9,7 +9,8 @@
 
 namespace corvane::ui {
 
-AppMenu::AppMenu(std::function<State()> state) : menu(platform::appkit::Menu::make()), state(std::move(state)) {}
+AppMenu::AppMenu(std::function<State()> state)
+    : menu(platform::appkit::Menu::make()), state(std::move(state)) {}
 
 AppMenu::~AppMenu() = default;
 

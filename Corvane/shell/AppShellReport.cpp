@@ -137,7 +137,8 @@ void AppShell::uploadReport(std::optional<std::filesystem::path> crashFile, cons
     // Each notice sends its own form, once.
     auto& form = source == "crash" ? crashForm : reportForm;
     const std::string note = form ? form->note() : "";
-    const std::vector<std::filesystem::path> files = form ? form->files() : std::vector<std::filesystem::path>{};
+    const std::vector<std::filesystem::path> files =
+        form ? form->files() : std::vector<std::filesystem::path>{};
     // The form may sit in the alert whose button is being pressed: it goes afterwards.
     if (form) {
         form->hide();
@@ -164,15 +165,19 @@ void AppShell::uploadReport(std::optional<std::filesystem::path> crashFile, cons
     }
 
     const std::string header = version + " · " + system + " · " + source;
-    auto readOrEmpty = [](const std::filesystem::path& file) { return readLog(file, logReadLimit).value_or(""); };
+    auto readOrEmpty = [](const std::filesystem::path& file) {
+        return readLog(file, logReadLimit).value_or("");
+    };
     const std::vector<core::ReportLog> logs{
-        {"Corvane.log", readOrEmpty(core::EventLog::olderFile(fullLog)) + readOrEmpty(core::EventLog::file(fullLog))},
+        {"Corvane.log",
+         readOrEmpty(core::EventLog::olderFile(fullLog)) + readOrEmpty(core::EventLog::file(fullLog))},
         {"slow-switch.log", readOrEmpty(core::SlowLog::file())},
         {"guardian.log", readOrEmpty(core::SavedState::directory() / "guardian.log")},
     };
     const std::string report = core::problemReport(header, note, crash, environment, logs, logTailBytes);
 
-    platform::http::Request request{.url = reportService.address, .method = "POST", .timeout = reportService.timeout};
+    platform::http::Request request{
+        .url = reportService.address, .method = "POST", .timeout = reportService.timeout};
     if (attachments.empty()) {
         request.headers = {{"Content-Type", "text/plain; charset=utf-8"}};
         request.body = report;
@@ -186,8 +191,8 @@ void AppShell::uploadReport(std::optional<std::filesystem::path> crashFile, cons
         std::to_string(attachments.size()) + "개 " + std::to_string(attachedBytes) + "바이트, 쓴 글 " +
         (note.empty() ? "없음" : "있음") + ")");
 
-    std::string mailText = core::reportMailText(version, system, note, crash.value_or(""), ui::AppLinks::supportEmail(),
-                                                mailSubject);
+    std::string mailText = core::reportMailText(version, system, note, crash.value_or(""),
+                                                ui::AppLinks::supportEmail(), mailSubject);
     std::weak_ptr<AppShell> weak = weak_from_this();
     platform::http::send(std::move(request),
                          [weak, mailText = std::move(mailText)](const platform::http::Result& result) {
@@ -204,8 +209,8 @@ void AppShell::uploadReport(std::optional<std::filesystem::path> crashFile, cons
                          });
 }
 
-void AppShell::reportSent(std::optional<std::string> body, std::optional<long> status, std::optional<std::string>,
-                          std::weak_ptr<AppShell> shell, std::string mailText) {
+void AppShell::reportSent(std::optional<std::string> body, std::optional<long> status,
+                          std::optional<std::string>, std::weak_ptr<AppShell> shell, std::string mailText) {
     std::optional<std::string> number;
     if (status && body) {
         number = core::reportNumber(*status, *body);

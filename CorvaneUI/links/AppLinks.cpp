@@ -29,7 +29,8 @@ const std::string& AppLinks::report() {
 }
 
 const std::string& AppLinks::accessibilitySettings() {
-    static const std::string value = "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
+    static const std::string value =
+        "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
     return value;
 }
 

@@ -51,6 +51,8 @@ const std::vector<std::string>& ReportForm::allowedTypes() {
 
 ReportForm::ReportForm() {
     auto* stack = new QVBoxLayout(this);
+    // The alert lays the form out at its own size: the note field and the lines never overlap.
+    stack->setSizeConstraint(QLayout::SetFixedSize);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(6);
 
@@ -58,8 +60,11 @@ ReportForm::ReportForm() {
     explanation->setWordWrap(true);
     explanation->setFont(appkit::systemFont(smallFontSize));
     explanation->setFixedWidth(width);
+    explanation->setMinimumHeight(explanation->heightForWidth(width));
+    explanation_ = explanation;
     auto* prompt = new QLabel(text("app.report.notePrompt"));
     prompt->setFont(appkit::systemFont(regularFontSize));
+    prompt_ = prompt;
 
     text_ = new QPlainTextEdit;
     text_->setFixedSize(width, noteHeight);
@@ -106,6 +111,15 @@ QString ReportForm::statusText() const {
 
 bool ReportForm::offersClear() const {
     return !clear_->isHidden();
+}
+
+void ReportForm::showEvent(QShowEvent* event) {
+    // Colours follow the appearance of the window the form is shown in.
+    const auto label = appkit::systemColor(appkit::SystemColor::label).resolved(this).name(QColor::HexArgb);
+    explanation_->setStyleSheet(QStringLiteral("color: %1").arg(label));
+    prompt_->setStyleSheet(QStringLiteral("color: %1").arg(label));
+    setStatus(status_->text(), refused_);
+    QWidget::showEvent(event);
 }
 
 void ReportForm::setStatus(const QString& line, bool refusal) {

@@ -36,11 +36,16 @@ public:
     bool showsRefusal() const { return refused_; }
     bool offersClear() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void refreshStatus();
     void setStatus(const QString& text, bool refusal);
 
     std::vector<std::filesystem::path> files_;
+    QLabel* explanation_ = nullptr;
+    QLabel* prompt_ = nullptr;
     QPlainTextEdit* text_ = nullptr;
     QPushButton* clear_ = nullptr;
     QLabel* status_ = nullptr;

@@ -65,7 +65,8 @@ std::optional<std::filesystem::path> newestCrashReport(std::optional<std::filesy
     std::optional<std::filesystem::path> newest;
     auto newestTime = std::filesystem::file_time_type::min();
     std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
         if (!isOwnCrashReport(it->path().filename().string())) {
             continue;
         }
@@ -92,13 +93,14 @@ std::optional<std::string> crashSummary(std::string_view text) {
         return std::nullopt;
     }
     auto threads = report.find("threads");
-    if (threads == report.end() || !threads->is_array() || objects(report, "threads").size() != threads->size()) {
+    if (threads == report.end() || !threads->is_array() ||
+        objects(report, "threads").size() != threads->size()) {
         return std::nullopt;
     }
     const auto faulting = integerAt(report, "faultingThread").value_or(json(0));
-    if (faulting.is_number_unsigned() ? faulting.get<std::uint64_t>() >= threads->size()
-                                      : faulting.get<std::int64_t>() < 0 ||
-                                            faulting.get<std::int64_t>() >= std::ssize(*threads)) {
+    if (faulting.is_number_unsigned()
+            ? faulting.get<std::uint64_t>() >= threads->size()
+            : faulting.get<std::int64_t>() < 0 || faulting.get<std::int64_t>() >= std::ssize(*threads)) {
         return std::nullopt;
     }
     const json& thread = (*threads)[faulting.get<std::size_t>()];
@@ -120,9 +122,9 @@ std::optional<std::string> crashSummary(std::string_view text) {
         const auto& frame = frames[i];
         std::string image = "?";
         if (auto index = integerAt(frame, "imageIndex")) {
-            if (index->is_number_unsigned() ? index->get<std::uint64_t>() < images.size()
-                                            : index->get<std::int64_t>() >= 0 &&
-                                                  index->get<std::int64_t>() < std::ssize(images)) {
+            if (index->is_number_unsigned()
+                    ? index->get<std::uint64_t>() < images.size()
+                    : index->get<std::int64_t>() >= 0 && index->get<std::int64_t>() < std::ssize(images)) {
                 image = images[index->get<std::size_t>()];
             }
         }

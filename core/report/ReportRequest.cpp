@@ -87,7 +87,8 @@ std::string reportMultipart(std::string_view report, const std::vector<std::stri
     appendLine(out, report);
     for (std::size_t i = 0; i < files.size(); ++i) {
         appendLine(out, separator);
-        appendLine(out, "Content-Disposition: form-data; name=\"file\"; filename=\"" + std::to_string(i + 1) + "\"");
+        appendLine(out, "Content-Disposition: form-data; name=\"file\"; filename=\"" + std::to_string(i + 1) +
+                            "\"");
         appendLine(out, "Content-Type: application/octet-stream");
         appendLine(out, "");
         out += files[i];
@@ -112,13 +113,15 @@ std::optional<std::string> reportNumber(long status, std::string_view body) {
     return id->get<std::string>();
 }
 
-std::optional<std::string> mailDraftURL(std::string_view to, std::string_view subject, std::string_view body) {
+std::optional<std::string> mailDraftURL(std::string_view to, std::string_view subject,
+                                        std::string_view body) {
     for (unsigned char c : to) {
         if (c <= ' ' || c == 0x7F || c == '?' || c == '&' || c == '#') {
             return std::nullopt;
         }
     }
-    return "mailto:" + std::string(to) + "?subject=" + percentEncoded(subject) + "&body=" + percentEncoded(body);
+    return "mailto:" + std::string(to) + "?subject=" + percentEncoded(subject) +
+           "&body=" + percentEncoded(body);
 }
 
 std::string reportMailText(std::string_view versionText, std::string_view systemText, std::string_view note,
@@ -133,9 +136,8 @@ std::string reportMailText(std::string_view versionText, std::string_view system
         return mailText(versionText, systemText, keptNote, crashText);
     }
     // Not even the shortest note leaves room: drop it and cut the crash text instead.
-    const std::string keptCrash = cutToFit(crashText, [&](const std::string& candidate) {
-        return fitsWith(mailNoteCutMarker, candidate);
-    });
+    const std::string keptCrash = cutToFit(
+        crashText, [&](const std::string& candidate) { return fitsWith(mailNoteCutMarker, candidate); });
     return mailText(versionText, systemText, note.empty() ? "" : mailNoteCutMarker, keptCrash);
 }
 

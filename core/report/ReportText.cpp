@@ -13,7 +13,8 @@ namespace {
 std::string trimmedWhiteSpace(std::string_view text) {
     const auto scalars = unicode::scalars(text);
     const auto first = std::find_if_not(scalars.begin(), scalars.end(), unicode::isWhiteSpace);
-    const auto last = std::find_if_not(scalars.rbegin(), std::make_reverse_iterator(first), unicode::isWhiteSpace);
+    const auto last =
+        std::find_if_not(scalars.rbegin(), std::make_reverse_iterator(first), unicode::isWhiteSpace);
     return unicode::utf8(std::u32string(first, last.base()));
 }
 
@@ -65,8 +66,9 @@ std::string reportLogTail(std::string_view text, std::size_t maxBytes) {
 }
 
 std::string problemReport(const std::string& header, const std::string& note,
-                          const std::optional<std::string>& crash, const std::optional<std::string>& environment,
-                          const std::vector<ReportLog>& logs, std::size_t maxBytes) {
+                          const std::optional<std::string>& crash,
+                          const std::optional<std::string>& environment, const std::vector<ReportLog>& logs,
+                          std::size_t maxBytes) {
     std::vector<std::string> sections{header};
     if (auto kept = unicode::graphemePrefix(trimmedWhiteSpace(note), reportNoteMax); !kept.empty()) {
         sections.push_back("--- 사용자가 쓴 글\n" + kept);
@@ -92,13 +94,13 @@ std::string problemReport(const std::string& header, const std::string& note,
 std::string reportEnvironment(const Settings& settings, const std::vector<Rect>& screens,
                               const std::vector<TabGroup>& groups) {
     std::vector<std::string> lines;
-    lines.push_back("자동 묶기 켠 앱 " +
-                    sortedList(settings.autoGroupApps));
+    lines.push_back("자동 묶기 켠 앱 " + sortedList(settings.autoGroupApps));
     lines.push_back("규칙 " + std::to_string(settings.rules.size()) + "개");
     for (std::size_t i = 0; i < settings.rules.size(); ++i) {
         const auto& rule = settings.rules[i];
         const bool titled = !unicode::trimmedBlanks(rule.titleContains).empty();
-        lines.push_back("  " + std::to_string(i + 1) + ". " + rule.bundleID + (titled ? " (제목 조건 있음)" : ""));
+        lines.push_back("  " + std::to_string(i + 1) + ". " + rule.bundleID +
+                        (titled ? " (제목 조건 있음)" : ""));
     }
     lines.push_back("제외 앱 " + sortedList(settings.excludedApps));
     lines.push_back("화면 " + std::to_string(screens.size()) + "개 (첫째가 주 화면, 왼쪽 아래 기준 좌표)");
@@ -115,8 +117,8 @@ std::string reportEnvironment(const Settings& settings, const std::vector<Rect>&
             ids.push_back(tab.bundleID);
         }
         // Strip order, repeats kept.
-        lines.push_back("  " + std::to_string(i + 1) + ". 탭 " + std::to_string(groups[i].tabs.size()) + "개 " +
-                        quotedList(ids));
+        lines.push_back("  " + std::to_string(i + 1) + ". 탭 " + std::to_string(groups[i].tabs.size()) +
+                        "개 " + quotedList(ids));
     }
     std::string out;
     for (std::size_t i = 0; i < lines.size(); ++i) {

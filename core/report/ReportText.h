@@ -26,8 +26,9 @@ struct ReportLog {
 };
 
 std::string problemReport(const std::string& header, const std::string& note,
-                          const std::optional<std::string>& crash, const std::optional<std::string>& environment,
-                          const std::vector<ReportLog>& logs, std::size_t maxBytes);
+                          const std::optional<std::string>& crash,
+                          const std::optional<std::string>& environment, const std::vector<ReportLog>& logs,
+                          std::size_t maxBytes);
 
 // The last maxBytes bytes of a log, from a whole line on, with window titles masked.
 std::string reportLogTail(std::string_view text, std::size_t maxBytes);

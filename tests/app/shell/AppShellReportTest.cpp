@@ -25,9 +25,10 @@ using test::LoopbackServer;
 
 namespace {
 
-const std::string crashText = "{\"app_name\":\"Corvane\"}\n{\"threads\":[{\"frames\":[{\"imageIndex\":0,"
-                              "\"imageOffset\":64,\"symbol\":\"boom\"}]}],\"usedImages\":[{\"name\":\"Corvane\"}],"
-                              "\"exception\":{\"type\":\"EXC_CRASH\",\"signal\":\"SIGABRT\"},\"cpuType\":\"X86-64\"}";
+const std::string crashText =
+    "{\"app_name\":\"Corvane\"}\n{\"threads\":[{\"frames\":[{\"imageIndex\":0,"
+    "\"imageOffset\":64,\"symbol\":\"boom\"}]}],\"usedImages\":[{\"name\":\"Corvane\"}],"
+    "\"exception\":{\"type\":\"EXC_CRASH\",\"signal\":\"SIGABRT\"},\"cpuType\":\"X86-64\"}";
 
 // The shell with a report service on the loopback interface that answers as the test says.
 class AppShellReportTest : public test::EngineTest {
@@ -35,13 +36,15 @@ public:
     void SetUp() override {
         EngineTest::SetUp();
         platform::appkit::ensureApplication();
-        store = std::make_unique<core::SettingsStore>(home.path() / "settings.json", std::chrono::system_clock::now());
+        store = std::make_unique<core::SettingsStore>(home.path() / "settings.json",
+                                                      std::chrono::system_clock::now());
         shell = AppShell::make({.store = *store,
                                 .engine = engine,
                                 .session = Session::make(engine),
                                 .autoGrouping = AutoGrouping::make(engine),
                                 .trust = [] { return true; }});
-        shell->reportService = {.address = server.url("/api/report"), .timeout = 500ms, .timeoutWithFiles = 500ms};
+        shell->reportService = {
+            .address = server.url("/api/report"), .timeout = 500ms, .timeoutWithFiles = 500ms};
     }
     void TearDown() override {
         shell.reset();
@@ -166,10 +169,12 @@ TEST_F(AppShellReportTest, attachmentsGoAsNumberedPartsOfTheMultipartBody) {
     ASSERT_EQ(type.rfind("multipart/form-data; boundary=Corvane-", 0), 0u);
     const auto boundary = type.substr(type.find('=') + 1);
     EXPECT_EQ(boundary.size(), 8u + 36u);
-    const auto report = sent.body.substr(0, sent.body.find("\r\n--" + boundary + "\r\nContent-Disposition: form-data; "
-                                                                              "name=\"file\""));
+    const auto report = sent.body.substr(0, sent.body.find("\r\n--" + boundary +
+                                                           "\r\nContent-Disposition: form-data; "
+                                                           "name=\"file\""));
     const auto textStart = report.find("\r\n\r\n") + 4;
-    EXPECT_EQ(sent.body, core::reportMultipart(report.substr(textStart), {"PNG-A", std::string("M\0V", 3)}, boundary));
+    EXPECT_EQ(sent.body,
+              core::reportMultipart(report.substr(textStart), {"PNG-A", std::string("M\0V", 3)}, boundary));
     EXPECT_EQ(shellLogged("붙인 파일 2개 8바이트, 쓴 글 없음)"), 1);
 }
 
@@ -238,14 +243,13 @@ TEST_P(AppShellReportRefusalTest, offersTheMailDraftWhoseLinkOpens) {
     EXPECT_NE(opened.back().find("&body=Corvane%20%3F%20%28%3F%29%2C%20macOS"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Refusals, AppShellReportRefusalTest,
-    testing::Values(Refusal{"status201", {.status = 201, .body = R"({"id":"R-1"})"}},
-                    Refusal{"numberId", {.status = 200, .body = R"({"id":42})"}},
-                    Refusal{"notJson", {.status = 200, .body = "<html>"}},
-                    Refusal{"refused", {.status = 500, .body = ""}},
-                    Refusal{"timedOut", {.stall = true}}),
-    [](const auto& info) { return std::string(info.param.story); });
+INSTANTIATE_TEST_SUITE_P(Refusals, AppShellReportRefusalTest,
+                         testing::Values(Refusal{"status201", {.status = 201, .body = R"({"id":"R-1"})"}},
+                                         Refusal{"numberId", {.status = 200, .body = R"({"id":42})"}},
+                                         Refusal{"notJson", {.status = 200, .body = "<html>"}},
+                                         Refusal{"refused", {.status = 500, .body = ""}},
+                                         Refusal{"timedOut", {.stall = true}}),
+                         [](const auto& info) { return std::string(info.param.story); });
 
 TEST_F(AppShellReportTest, aLogLinkIsRefusedAndInvalidTextGivesNone) {
     test::writeFile(home.path() / "log", "line\n");

@@ -30,20 +30,23 @@ public:
                        {"CFBundleVersion", platform::cf::Value("87")},
                        {"UpdateFeedURL", platform::cf::Value(server.url("/feed.json"))}};
         desk->services().setMainBundle(bundle);
-        desk->services().setUpdaterFactory([this](std::shared_ptr<platform::updates::UpdaterDelegate> delegate) {
-            return platform::updates::FeedUpdater::make(
-                std::move(delegate), {.currentVersion = "1.4.2", .settingsFile = home.path() / "updater.json"});
-        });
+        desk->services().setUpdaterFactory(
+            [this](std::shared_ptr<platform::updates::UpdaterDelegate> delegate) {
+                return platform::updates::FeedUpdater::make(
+                    std::move(delegate),
+                    {.currentVersion = "1.4.2", .settingsFile = home.path() / "updater.json"});
+            });
         updates->onChange = [this] { ++changes; };
     }
     int logged(std::string_view fragment) const {
-        return static_cast<int>(std::count_if(systemLog.begin(), systemLog.end(), [&](const std::string& line) {
-            return line.find(fragment) != std::string::npos;
-        }));
+        return static_cast<int>(
+            std::count_if(systemLog.begin(), systemLog.end(),
+                          [&](const std::string& line) { return line.find(fragment) != std::string::npos; }));
     }
 
     std::string feed = R"({"version": "1.5.0", "page": "https://corvane.invalid/download?v=1.5.0"})";
-    LoopbackServer server{[this](const LoopbackServer::Received&) { return LoopbackServer::Reply{.body = feed}; }};
+    LoopbackServer server{
+        [this](const LoopbackServer::Received&) { return LoopbackServer::Reply{.body = feed}; }};
     std::shared_ptr<Updates> updates = Updates::make();
     int changes = 0;
 };
@@ -93,7 +96,8 @@ TEST_F(UpdatesTest, aDownloadedUpdateIsNeverInstalledItsPageOpensInstead) {
     alerts[0]->press(0);
     desk->runUntilIdle();
     EXPECT_FALSE(ranDownloadedCode);
-    EXPECT_EQ(desk->services().openedURLs(), std::vector<std::string>{"https://corvane.invalid/download?v=1.5.0"});
+    EXPECT_EQ(desk->services().openedURLs(),
+              std::vector<std::string>{"https://corvane.invalid/download?v=1.5.0"});
     EXPECT_TRUE(platform::appkit::openAlerts().empty());
 }
 

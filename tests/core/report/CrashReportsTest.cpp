@@ -11,11 +11,12 @@ using namespace std::chrono_literals;
 namespace {
 
 TEST(CrashReportsTest, onlyReportsOfTheTwoProgramsCount) {
-    for (const char* name : {"Corvane-2024-05-01-1015.ips", "CorvaneGuardian-2024-05-01-1015.crash", "Corvane-.ips"}) {
+    for (const char* name :
+         {"Corvane-2024-05-01-1015.ips", "CorvaneGuardian-2024-05-01-1015.crash", "Corvane-.ips"}) {
         EXPECT_TRUE(isOwnCrashReport(name)) << name;
     }
-    for (const char* name : {"Corvane.ips", "corvane-x.ips", "Corvane-x.IPS", "Corvane-x.ips.txt", "Other-1.ips",
-                             "CorvaneGuardian.crash", "Corvane-x"}) {
+    for (const char* name : {"Corvane.ips", "corvane-x.ips", "Corvane-x.IPS", "Corvane-x.ips.txt",
+                             "Other-1.ips", "CorvaneGuardian.crash", "Corvane-x"}) {
         EXPECT_FALSE(isOwnCrashReport(name)) << name;
     }
 }
@@ -83,19 +84,24 @@ INSTANTIATE_TEST_SUITE_P(
         SummaryCase{"not an object", report("[]"), std::nullopt},
         SummaryCase{"no threads", report("{}"), std::nullopt},
         SummaryCase{"threads not objects", report("{\"threads\":[1]}"), std::nullopt},
-        SummaryCase{"faulting thread out of range", report("{\"threads\":[{}],\"faultingThread\":1}"), std::nullopt},
-        SummaryCase{"negative faulting thread", report("{\"threads\":[{}],\"faultingThread\":-1}"), std::nullopt},
+        SummaryCase{"faulting thread out of range", report("{\"threads\":[{}],\"faultingThread\":1}"),
+                    std::nullopt},
+        SummaryCase{"negative faulting thread", report("{\"threads\":[{}],\"faultingThread\":-1}"),
+                    std::nullopt},
         SummaryCase{"no exception", report("{\"threads\":[{}],\"cpuType\":\"ARM-64\"}"), "?  ARM-64"},
-        SummaryCase{"frames of the faulting thread",
-                    report("{\"threads\":[{},{\"frames\":[{\"imageIndex\":1,\"imageOffset\":4242,\"symbol\":\"f\"},"
-                           "{\"imageOffset\":7},{\"imageIndex\":5,\"symbol\":\"g\"}]}],\"faultingThread\":1,"
-                           "\"usedImages\":[{\"name\":\"libsystem\"},{\"name\":\"Corvane\"}],"
-                           "\"exception\":{\"type\":\"EXC_BAD_ACCESS\",\"signal\":\"SIGSEGV\"},\"cpuType\":\"X86-64\"}"),
-                    "EXC_BAD_ACCESS SIGSEGV X86-64\n0 Corvane +4242 f\n1 ? +7 \n2 ? +0 g"},
-        SummaryCase{"missing faulting thread means thread 0",
-                    report("{\"threads\":[{\"frames\":[{\"imageIndex\":0,\"imageOffset\":1,\"symbol\":\"s\"}]}],"
-                           "\"usedImages\":[{\"size\":1}]}"),
-                    "?  ?\n0 ? +1 s"}));
+        SummaryCase{
+            "frames of the faulting thread",
+            report(
+                "{\"threads\":[{},{\"frames\":[{\"imageIndex\":1,\"imageOffset\":4242,\"symbol\":\"f\"},"
+                "{\"imageOffset\":7},{\"imageIndex\":5,\"symbol\":\"g\"}]}],\"faultingThread\":1,"
+                "\"usedImages\":[{\"name\":\"libsystem\"},{\"name\":\"Corvane\"}],"
+                "\"exception\":{\"type\":\"EXC_BAD_ACCESS\",\"signal\":\"SIGSEGV\"},\"cpuType\":\"X86-64\"}"),
+            "EXC_BAD_ACCESS SIGSEGV X86-64\n0 Corvane +4242 f\n1 ? +7 \n2 ? +0 g"},
+        SummaryCase{
+            "missing faulting thread means thread 0",
+            report("{\"threads\":[{\"frames\":[{\"imageIndex\":0,\"imageOffset\":1,\"symbol\":\"s\"}]}],"
+                   "\"usedImages\":[{\"size\":1}]}"),
+            "?  ?\n0 ? +1 s"}));
 
 TEST(CrashSummaryLimitTest, showsTheFirstTwentyFrames) {
     std::string frames;

@@ -10,11 +10,11 @@ namespace {
 TEST(ReportMultipartTest, carriesTheReportAndNumberedFiles) {
     const auto body = reportMultipart("text", {std::string("a\0b", 3), "cc"}, "B");
     EXPECT_EQ(body, "--B\r\nContent-Disposition: form-data; name=\"report\"\r\n"
-                                "Content-Type: text/plain; charset=utf-8\r\n\r\ntext\r\n"
-                                "--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"1\"\r\n"
-                                "Content-Type: application/octet-stream\r\n\r\na\0b\r\n"s
-                                "--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"2\"\r\n"
-                                "Content-Type: application/octet-stream\r\n\r\ncc\r\n--B--\r\n"s);
+                    "Content-Type: text/plain; charset=utf-8\r\n\r\ntext\r\n"
+                    "--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"1\"\r\n"
+                    "Content-Type: application/octet-stream\r\n\r\na\0b\r\n"s
+                    "--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"2\"\r\n"
+                    "Content-Type: application/octet-stream\r\n\r\ncc\r\n--B--\r\n"s);
 }
 
 struct AnswerCase {
@@ -34,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, ReportNumberTest,
                                          AnswerCase{201, R"({"id":"R-17"})", std::nullopt},
                                          AnswerCase{200, R"({"id":42})", std::nullopt},
                                          AnswerCase{200, R"(["R-17"])", std::nullopt},
-                                         AnswerCase{200, "", std::nullopt}, AnswerCase{200, "{", std::nullopt},
+                                         AnswerCase{200, "", std::nullopt},
+                                         AnswerCase{200, "{", std::nullopt},
                                          AnswerCase{200, R"({"number":"R"})", std::nullopt}));
 
 TEST(MailDraftURLTest, encodesAllButLettersMarksAndDigitsOfAnyScript) {

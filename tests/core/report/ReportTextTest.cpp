@@ -38,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(NoteCase{"empty", "", ""}, NoteCase{"only blanks and breaks", "  \n\t \r\n ", ""},
                     NoteCase{"trimmed", "\n  it froze \n", "it froze"},
                     NoteCase{"6000 letters keep 5000", repeated("a", 6000), repeated("a", 5000)},
-                    NoteCase{"emoji count one each", repeated("👩‍👩‍👧", 5001), repeated("👩‍👩‍👧", 5000)}),
+                    NoteCase{"emoji count one each", repeated("👩‍👩‍👧", 5001),
+                             repeated("👩‍👩‍👧", 5000)}),
     [](const auto& info) {
         std::string name;
         for (char c : std::string(info.param.story)) {
@@ -48,10 +49,12 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(ReportTextTest, sectionsComeInOrderWithAnEmptyCrashKeptAndEmptyLogsLeftOut) {
-    const auto text = problemReport("Corvane 1.0 (1) · macOS · menu", "hi", std::string(), std::string("env"),
-                                    {{"Corvane.log", "a\n"}, {"slow-switch.log", ""}, {"guardian.log", "g\n"}}, 100);
-    EXPECT_EQ(text, "Corvane 1.0 (1) · macOS · menu\n\n--- 사용자가 쓴 글\nhi\n\n--- crash\n\n\n--- 환경\nenv\n\n"
-                    "--- Corvane.log\na\n\n\n--- guardian.log\ng\n\n");
+    const auto text =
+        problemReport("Corvane 1.0 (1) · macOS · menu", "hi", std::string(), std::string("env"),
+                      {{"Corvane.log", "a\n"}, {"slow-switch.log", ""}, {"guardian.log", "g\n"}}, 100);
+    EXPECT_EQ(text,
+              "Corvane 1.0 (1) · macOS · menu\n\n--- 사용자가 쓴 글\nhi\n\n--- crash\n\n\n--- 환경\nenv\n\n"
+              "--- Corvane.log\na\n\n\n--- guardian.log\ng\n\n");
 }
 
 struct TailCase {
@@ -106,8 +109,9 @@ TEST(ReportEnvironmentTest, writesSettingsScreensAndGroupsWithoutTitles) {
 TEST(ReportEnvironmentTest, nothingGivesZeroCountsAndEmptyLists) {
     Settings settings;
     settings.excludedApps = {};
-    EXPECT_EQ(reportEnvironment(settings, {}, {}), "자동 묶기 켠 앱 []\n규칙 0개\n제외 앱 []\n"
-                                                   "화면 0개 (첫째가 주 화면, 왼쪽 아래 기준 좌표)\n묶음 0개");
+    EXPECT_EQ(reportEnvironment(settings, {}, {}),
+              "자동 묶기 켠 앱 []\n규칙 0개\n제외 앱 []\n"
+              "화면 0개 (첫째가 주 화면, 왼쪽 아래 기준 좌표)\n묶음 0개");
 }
 
 } // namespace

@@ -25,7 +25,8 @@ public:
         std::filesystem::resize_file(path, bytes);
         return path;
     }
-    std::vector<std::filesystem::path> files(int count, std::uintmax_t bytes, const std::string& prefix = "f") {
+    std::vector<std::filesystem::path> files(int count, std::uintmax_t bytes,
+                                             const std::string& prefix = "f") {
         std::vector<std::filesystem::path> out;
         for (int i = 0; i < count; ++i) {
             out.push_back(file(prefix + std::to_string(i) + ".png", bytes));

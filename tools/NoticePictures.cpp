@@ -48,15 +48,23 @@ struct AlertSpec {
 
 std::vector<AlertSpec> alerts() {
     return {
-        {"crash-notice", L10n::t("app.crash.title"),
+        {"crash-notice",
+         L10n::t("app.crash.title"),
          L10n::t("app.crash.info") + "\n\n" + L10n::t("app.report.info"),
-         {L10n::t("app.crash.send"), L10n::t("app.crash.dismiss")}, true},
-        {"report-alert", L10n::t("app.report.title"), L10n::t("app.report.info"),
-         {L10n::t("app.crash.send"), L10n::t("app.crash.dismiss")}, true},
-        {"report-sent", L10n::t("app.report.sent"),
+         {L10n::t("app.crash.send"), L10n::t("app.crash.dismiss")},
+         true},
+        {"report-alert",
+         L10n::t("app.report.title"),
+         L10n::t("app.report.info"),
+         {L10n::t("app.crash.send"), L10n::t("app.crash.dismiss")},
+         true},
+        {"report-sent",
+         L10n::t("app.report.sent"),
          L10n::t("app.report.sentInfo", std::string("R-2041"), std::string("support@halvory.kr")),
          {L10n::t("app.crash.dismiss")}},
-        {"report-failed", L10n::t("app.report.failed"), L10n::t("app.report.failedInfo"),
+        {"report-failed",
+         L10n::t("app.report.failed"),
+         L10n::t("app.report.failedInfo"),
          {L10n::t("app.report.mail"), L10n::t("app.crash.dismiss")}},
     };
 }
@@ -65,7 +73,8 @@ std::vector<AlertSpec> alerts() {
 
 bool renderNotices(platform::sim::Desktop& desk, const QDir& folder) {
     QTemporaryDir home;
-    core::SettingsStore store((home.path() + "/settings.json").toStdString(), std::chrono::system_clock::now());
+    core::SettingsStore store((home.path() + "/settings.json").toStdString(),
+                              std::chrono::system_clock::now());
     bool ok = true;
     for (const auto language : {core::Language::en, core::Language::de}) {
         L10n::setLanguage(language);
@@ -78,7 +87,8 @@ bool renderNotices(platform::sim::Desktop& desk, const QDir& folder) {
                 onboarding.window->setAppearance(appearance);
                 onboarding.show();
                 ok = saveWindow(desk, *onboarding.window, appearance, folder,
-                                std::string("onboarding-") + (trusted ? "ready" : "permission") + look + suffix) &&
+                                std::string("onboarding-") + (trusted ? "ready" : "permission") + look +
+                                    suffix) &&
                      ok;
                 onboarding.window->close();
             }

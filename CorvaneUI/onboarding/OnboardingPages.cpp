@@ -138,8 +138,8 @@ QWidget* OnboardingWindowController::permissionPage() {
     const auto look = window->effectiveAppearance();
     auto* page = new Page;
     page->add(imageView(appkit::applicationIconOfThisBundle(64), {}), 4);
-    page->add(oneLine(L10n::t("app.onboarding.title"), appkit::systemFont(titleSize, appkit::SymbolWeight::semibold),
-                      look));
+    page->add(oneLine(L10n::t("app.onboarding.title"),
+                      appkit::systemFont(titleSize, appkit::SymbolWeight::semibold), look));
     page->add(wrapping(L10n::t("app.onboarding.what"), regularSize, look, Qt::AlignHCenter), 20);
 
     auto* explained = new QWidget;
@@ -175,8 +175,8 @@ QWidget* OnboardingWindowController::readyPage() {
     const auto look = window->effectiveAppearance();
     auto* page = new Page;
     page->add(new DragIllustration, 24);
-    page->add(oneLine(L10n::t("app.onboarding.ready"), appkit::systemFont(titleSize, appkit::SymbolWeight::semibold),
-                      look));
+    page->add(oneLine(L10n::t("app.onboarding.ready"),
+                      appkit::systemFont(titleSize, appkit::SymbolWeight::semibold), look));
     page->add(wrapping(instruction(store.settings().dragModifier), regularSize, look, Qt::AlignHCenter), 24);
     page->add(returnButton(L10n::t("app.onboarding.done"), [this] { finish(); }), 0);
     return page;

@@ -25,7 +25,8 @@ public:
     void SetUp() override {
         DesktopFixture::SetUp();
         platform::appkit::ensureApplication();
-        store = std::make_unique<core::SettingsStore>(home.path() / "settings.json", std::chrono::system_clock::now());
+        store = std::make_unique<core::SettingsStore>(home.path() / "settings.json",
+                                                      std::chrono::system_clock::now());
         desk->setTrusted(false);
     }
     void TearDown() override {
@@ -123,9 +124,10 @@ TEST_F(OnboardingTest, theButtonsOpenTheSettingsAndCloseTheReadyPage) {
 TEST_F(OnboardingTest, theInstructionNamesTheDragModifier) {
     EXPECT_EQ(ui::OnboardingWindowController::instruction(std::nullopt),
               "Drag a window by its title bar onto another window, pause, then let go to group them.");
-    EXPECT_EQ(ui::OnboardingWindowController::instruction(core::Modifier::shift),
-              "Hold ⇧ Shift and drag a window by its title bar onto another window, pause, then let go to group "
-              "them.");
+    EXPECT_EQ(
+        ui::OnboardingWindowController::instruction(core::Modifier::shift),
+        "Hold ⇧ Shift and drag a window by its title bar onto another window, pause, then let go to group "
+        "them.");
     auto settings = store->settings();
     settings.dragModifier = core::Modifier::command;
     store->update([&](core::Settings& s) { s = settings; });

@@ -13,6 +13,7 @@
 #include "platform/appkit/ScreenGeometry.h"
 #include "platform/appkit/Window.h"
 #include "platform/sim/Desktop.h"
+#include "tools/NoticePictures.h"
 
 #include <QDir>
 #include <QImage>
@@ -171,6 +172,7 @@ int main(int argc, char** argv) {
     }
     ok = renderPreviews(*desk, folder) && ok;
     ok = renderSettingsPictures(*desk, folder) && ok;
+    ok = renderNotices(*desk, folder) && ok;
     desk->runUntilIdle();
     platform::install({});
     return ok ? 0 : 1;

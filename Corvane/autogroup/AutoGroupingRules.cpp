@@ -43,8 +43,9 @@ std::optional<core::AutoGroupDecision> AutoGrouping::ruleDecision(std::uint32_t 
         return std::nullopt;
     }
     const bool grouped = std::any_of(byGroup.begin(), byGroup.end(), [&](const core::RuleGroupTabs& g) {
-        return std::any_of(g.tabs.begin(), g.tabs.end(),
-                           [&](const core::RuleTab& t) { return core::ruleGroup(rules, t.bundleID, t.title) == group; });
+        return std::any_of(g.tabs.begin(), g.tabs.end(), [&](const core::RuleTab& t) {
+            return core::ruleGroup(rules, t.bundleID, t.title) == group;
+        });
     });
     std::vector<core::RuleWindow> loose;
     if (!grouped) {

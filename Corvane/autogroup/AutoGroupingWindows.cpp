@@ -48,7 +48,8 @@ void AutoGrouping::windowCreated(const ax::AXWindow& ax) {
 void AutoGrouping::enqueue(std::uint32_t window, std::int32_t pid, const std::string& bundleID) {
     const double now = uptimeSeconds();
     const auto launched = launchedAt.find(pid);
-    const bool leftToRestore = launched != launchedAt.end() && now - launched->second < core::launchRestoreSeconds;
+    const bool leftToRestore =
+        launched != launchedAt.end() && now - launched->second < core::launchRestoreSeconds;
     if (leftToRestore || (presetAwaits && presetAwaits().contains(bundleID))) {
         queue.markSeen(std::vector<std::uint32_t>{window});
         return;
@@ -115,13 +116,14 @@ std::optional<core::WindowTraits> AutoGrouping::traits(std::uint32_t window, std
 
 core::Readiness AutoGrouping::readinessOf(const core::NewWindowQueue::Item& item,
                                           const std::map<std::uint32_t, core::Win>& snapshot) {
-    const auto answer =
-        core::readiness(traits(item.window, item.pid, item.bundleID, snapshot), excluded);
-    if (answer != core::Readiness::ready || rules.empty() || uptimeSeconds() - item.added >= titleWaitSeconds) {
+    const auto answer = core::readiness(traits(item.window, item.pid, item.bundleID, snapshot), excluded);
+    if (answer != core::Readiness::ready || rules.empty() ||
+        uptimeSeconds() - item.added >= titleWaitSeconds) {
         return answer;
     }
-    return core::ruleWaitsForTitle(rules, item.bundleID, titleOf(item.window, item.pid)) ? core::Readiness::notYet
-                                                                                         : core::Readiness::ready;
+    return core::ruleWaitsForTitle(rules, item.bundleID, titleOf(item.window, item.pid))
+               ? core::Readiness::notYet
+               : core::Readiness::ready;
 }
 
 void AutoGrouping::dropped(const core::NewWindowQueue::Item& item, bool timedOut,
@@ -221,7 +223,8 @@ void AutoGrouping::handleReady(const core::NewWindowQueue::Item& item) {
             return;
         }
     }
-    perform(core::autoGroupDecision(item.bundleID, item.window, groupApps, older, sameApp), item.window, "새 창");
+    perform(core::autoGroupDecision(item.bundleID, item.window, groupApps, older, sameApp), item.window,
+            "새 창");
 }
 
 void AutoGrouping::perform(const core::AutoGroupDecision& decision, std::uint32_t window,
@@ -237,8 +240,8 @@ void AutoGrouping::perform(const core::AutoGroupDecision& decision, std::uint32_
                 throw core::CorvaneError("없는 묶음");
             }
             engine->attach({append->window}, engine->groups[index].id, {});
-            log(std::to_string(append->window) + ": 묶음 " + std::to_string(append->toGroup) + " 끝에 붙임 (" +
-                label + ")");
+            log(std::to_string(append->window) + ": 묶음 " + std::to_string(append->toGroup) +
+                " 끝에 붙임 (" + label + ")");
         } else {
             log(std::to_string(window) + ": 둘 곳 없음 (그 앱의 첫 창, " + label + ")");
         }

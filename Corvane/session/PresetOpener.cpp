@@ -44,7 +44,8 @@ bool wellFormedBundleID(const std::string& bundleID) {
         return false;
     }
     return std::all_of(bundleID.begin(), bundleID.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+               c == '-';
     });
 }
 
@@ -68,7 +69,8 @@ std::optional<std::string> documentURL(const std::string& document) {
     if (!current) {
         return std::nullopt;
     }
-    const auto url = QUrl::fromLocalFile(QString::fromStdString(current->string())).toString(QUrl::FullyEncoded);
+    const auto url =
+        QUrl::fromLocalFile(QString::fromStdString(current->string())).toString(QUrl::FullyEncoded);
     const auto again = openableDocument(url.toStdString());
     if (!again) {
         return std::nullopt;
@@ -89,14 +91,15 @@ std::set<std::string> PresetOpeners::awaitedApps() const {
 std::shared_ptr<PresetOpener> PresetOpener::make(core::Preset preset, std::shared_ptr<Engine> engine,
                                                  std::set<std::string> excluded, Done done,
                                                  std::weak_ptr<PresetOpeners> openers) {
-    return std::shared_ptr<PresetOpener>(new PresetOpener(std::move(preset), std::move(engine), std::move(excluded),
-                                                          std::move(done), std::move(openers)));
+    return std::shared_ptr<PresetOpener>(new PresetOpener(
+        std::move(preset), std::move(engine), std::move(excluded), std::move(done), std::move(openers)));
 }
 
-PresetOpener::PresetOpener(core::Preset preset, std::shared_ptr<Engine> engine, std::set<std::string> excluded,
-                           Done done, std::weak_ptr<PresetOpeners> openers)
-    : preset(std::move(preset)), engine(std::move(engine)), excluded(std::move(excluded)), done(std::move(done)),
-      deadline(dispatch::wallNow()), hardStop(deadline), openers_(std::move(openers)) {}
+PresetOpener::PresetOpener(core::Preset preset, std::shared_ptr<Engine> engine,
+                           std::set<std::string> excluded, Done done, std::weak_ptr<PresetOpeners> openers)
+    : preset(std::move(preset)), engine(std::move(engine)), excluded(std::move(excluded)),
+      done(std::move(done)), deadline(dispatch::wallNow()), hardStop(deadline), openers_(std::move(openers)) {
+}
 
 PresetOpener::~PresetOpener() {
     if (timer) {
@@ -228,8 +231,9 @@ void PresetOpener::tick() {
         }
         const auto& bundleID = preset.group.tabs[static_cast<std::size_t>(i)].bundleID;
         const auto apps = workspace::runningApplications(bundleID);
-        return std::any_of(apps.begin(), apps.end(),
-                           [&](const workspace::RunningApplication& app) { return engine->isStalled(app.pid); });
+        return std::any_of(apps.begin(), apps.end(), [&](const workspace::RunningApplication& app) {
+            return engine->isStalled(app.pid);
+        });
     });
     if (settled || core::presetWaitOver(dispatch::wallNow(), deadline, opening, hardStop)) {
         finish();
@@ -277,8 +281,8 @@ void PresetOpener::finish() {
     }
     waiting.clear();
     const bool hint = !askedFolder.empty();
-    const auto restored = core::restoreGroups({preset.group}, engine->presetLiveWindows(bundleIDs(), excluded),
-                                              false, newWindows(), std::nullopt);
+    const auto restored = core::restoreGroups(
+        {preset.group}, engine->presetLiveWindows(bundleIDs(), excluded), false, newWindows(), std::nullopt);
     if (restored.empty()) {
         done({std::nullopt, hint, std::nullopt});
         return;

@@ -93,10 +93,10 @@ TEST_F(AutoGroupingTest, AWindowNotReadyYetIsRetriedUntilItIs) {
     group({n1, m1});
     start();
     // Too narrow at first; the application widens it 300 ms later.
-    const auto n3 = desk->addWindow(notes, {.frame = {200, 200, 250, 500},
-                                            .title = "Plans",
-                                            .late = platform::sim::LateAttributes{.after = 300ms,
-                                                                                  .size = Size{700, 500}}});
+    const auto n3 = desk->addWindow(
+        notes, {.frame = {200, 200, 250, 500},
+                .title = "Plans",
+                .late = platform::sim::LateAttributes{.after = 300ms, .size = Size{700, 500}}});
     desk->advance(150ms);
     desk->runUntilIdle();
     EXPECT_EQ(tabsOf(0).size(), 2u);
@@ -192,7 +192,8 @@ TEST_F(AutoGroupingTest, StartAndStopActOnlyOnAChange) {
     autoGrouping->stop();
     autoGrouping->stop();
     const auto all = lines();
-    EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const std::string& l) { return l.starts_with("시작"); }), 1);
+    EXPECT_EQ(
+        std::count_if(all.begin(), all.end(), [](const std::string& l) { return l.starts_with("시작"); }), 1);
     EXPECT_EQ(std::count(all.begin(), all.end(), "멈춤"), 1);
     EXPECT_FALSE(engine->onWindowCreated);
     EXPECT_FALSE(autoGrouping->rescanTimer);

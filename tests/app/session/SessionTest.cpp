@@ -130,7 +130,8 @@ TEST_F(SessionTest, AGroupReleasedAtLogoutIsKeptWholeAfterItsApplicationClosedAW
     session->ungroupAll(true, true);
     ASSERT_EQ(session->pending.size(), 1u);
     EXPECT_EQ(session->pending[0].tabs.size(), 3u);
-    EXPECT_TRUE(logged("모든 묶음 풂 (지난 묶음으로 남김), 지난 묶음 1개, 끄며 닫힌 창이 든 묶음 1개 되살림"));
+    EXPECT_TRUE(
+        logged("모든 묶음 풂 (지난 묶음으로 남김), 지난 묶음 1개, 끄며 닫힌 창이 든 묶음 1개 되살림"));
     const auto file = core::SessionFile::load(core::SessionFile::file());
     ASSERT_TRUE(file);
     ASSERT_EQ(file->groups.size(), 1u);
@@ -216,7 +217,8 @@ TEST(SessionRepeats, ALaterRepeatOfAGroupIsLeftOut) {
     aMoved.windowID = 77;
     const std::string salt(32, 'a');
     const auto hidden = core::SavedGroup({a.hidingTitle(salt), b.hidingTitle(salt)}, 0);
-    const auto list = withoutRepeats({core::SavedGroup({aMoved, b}, 1), hidden, core::SavedGroup({b, a}, 0)}, salt);
+    const auto list =
+        withoutRepeats({core::SavedGroup({aMoved, b}, 1), hidden, core::SavedGroup({b, a}, 0)}, salt);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].active, 1);
     EXPECT_EQ(list[1].tabs[0].bundleID, "com.example.mail");

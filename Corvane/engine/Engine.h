@@ -18,6 +18,7 @@
 #include "core/model/TabGroup.h"
 #include "core/store/SavedGroup.h"
 #include "core/store/StateFileWriter.h"
+#include "core/store/SavedGroupMatching.h"
 #include "core/windowserver/WindowServerView.h"
 #include "platform/base/Geometry.h"
 #include "platform/dispatch/TimerSource.h"
@@ -232,6 +233,9 @@ public:
     void renameTab(const core::Uuid& id, int index, const std::optional<std::string>& name);
     void setTabColor(const core::Uuid& id, int index, std::optional<core::TabColor> color);
     void pinTab(const core::Uuid& id, int index, bool pinned);
+    // Sets the marks of a re-formed group's tabs by position (an absent entry clears one); nothing when every
+    // entry is absent. Pinned tabs are pinned through the pinning rule, so they stay a leading run.
+    void applyMarks(const core::Uuid& id, const std::vector<std::optional<core::TabMark>>& marks);
 
     // ---- Group move from the strip (EngineGroupMove.cpp)
     void moveGroup(const core::Uuid& id, core::DragPhase phase, Point delta);
@@ -301,6 +305,12 @@ public:
     // The group as a new saved group, with its tabs' processes in strip order; nothing when it is gone.
     std::optional<std::pair<core::Preset, std::vector<std::int32_t>>>
     presetFromGroup(const core::Uuid& id, const std::string& name);
+    // The first group that already shows the saved group, by equal titles and documents.
+    std::optional<core::Uuid> groupShowing(const core::Preset& preset) const;
+    // The groupable windows on screen of the running applications with those bundle identifiers, as the
+    // matcher of saved groups takes them, with their documents.
+    std::vector<core::LiveWindow> presetLiveWindows(const std::set<std::string>& bundleIDs,
+                                                    const std::set<std::string>& excluded);
 
     // ---- Fields. Main-thread state; other components read groups, bars, windows and stalled, the shell
     // writes perTabSize and appends to leftovers, owners set the callbacks.

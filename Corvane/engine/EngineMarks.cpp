@@ -4,6 +4,8 @@
 #include "core/model/TabMark.h"
 #include "platform/dispatch/Dispatch.h"
 
+#include <algorithm>
+
 namespace corvane::app {
 
 namespace {
@@ -46,6 +48,43 @@ void Engine::pinTab(const core::Uuid& id, int index, bool pinned) {
         return;
     }
     groups[*gi] = core::pinning(groups[*gi], index, pinned);
+    save();
+    syncBar(id);
+}
+
+void Engine::applyMarks(const core::Uuid& id, const std::vector<std::optional<core::TabMark>>& marks) {
+    platform::dispatch::assertMain();
+    if (std::none_of(marks.begin(), marks.end(), [](const auto& mark) { return mark.has_value(); })) {
+        return;
+    }
+    const auto gi = groupIndex(id);
+    if (!gi) {
+        return;
+    }
+    auto& group = groups[*gi];
+    // Pins go through the pinning rule one by one, so that the pinned tabs stay a leading run whatever the
+    // saved order said; names and colours are set directly.
+    std::vector<std::uint32_t> toPin;
+    for (std::size_t i = 0; i < marks.size() && i < group.tabs.size(); ++i) {
+        auto& tab = group.tabs[i];
+        const bool pin = marks[i] && marks[i]->pinned.value_or(false);
+        tab.mark = marks[i];
+        if (tab.mark) {
+            tab.mark->pinned.reset();
+            tab.mark = core::TabMark::tidy(*tab.mark);
+        }
+        if (pin) {
+            toPin.push_back(tab.windowID);
+        }
+    }
+    for (const auto window : toPin) {
+        for (int i = 0; i < static_cast<int>(group.tabs.size()); ++i) {
+            if (group.tabs[static_cast<std::size_t>(i)].windowID == window) {
+                group = core::pinning(group, i, true);
+                break;
+            }
+        }
+    }
     save();
     syncBar(id);
 }

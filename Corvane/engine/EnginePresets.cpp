@@ -3,11 +3,14 @@
 #include "Corvane/engine/Engine.h"
 
 #include "Corvane/session/PresetDocuments.h"
+#include "core/decide/WindowEligibility.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/workspace/Workspace.h"
 
 namespace corvane::app {
 
 namespace dispatch = platform::dispatch;
+namespace workspace = platform::workspace;
 
 void Engine::savePreset(const core::Uuid& id, const std::string& name) {
     dispatch::assertMain();
@@ -50,6 +53,45 @@ Engine::presetFromGroup(const core::Uuid& id, const std::string& name) {
     // A saved group never records its split: it reopens as a plain group.
     saved.active = group.active;
     return std::pair{core::Preset(core::Uuid::random(), name, std::move(saved)), std::move(pids)};
+}
+
+std::optional<core::Uuid> Engine::groupShowing(const core::Preset& preset) const {
+    dispatch::assertMain();
+    for (const auto& group : groups) {
+        std::vector<core::LiveWindow> tabs;
+        for (const auto& tab : group.tabs) {
+            tabs.emplace_back(tab.windowID, tab.pid, tab.bundleID, tab.title, Rect{}, 0);
+        }
+        if (core::presetMatches(preset.group, tabs)) {
+            return group.id;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<core::LiveWindow> Engine::presetLiveWindows(const std::set<std::string>& bundleIDs,
+                                                        const std::set<std::string>& excluded) {
+    dispatch::assertMain();
+    std::set<std::int32_t> pids;
+    for (const auto& app : workspace::runningApplications()) {
+        if (app.bundleID && !app.terminated && bundleIDs.contains(*app.bundleID)) {
+            pids.insert(app.pid);
+        }
+    }
+    if (pids.empty()) {
+        return {};
+    }
+    const auto entries = groupableWindows(pids);
+    const auto grouped = groupedWindowIDs();
+    std::vector<core::LiveWindow> out;
+    for (const auto& entry : entries) {
+        if (core::groupable({entry.entry}, grouped, excluded).empty()) {
+            continue;
+        }
+        out.emplace_back(entry.entry.id, entry.entry.pid, entry.entry.traits.bundleID, entry.window.title(),
+                         entry.frame, entry.order, documentPath(entry.window.element));
+    }
+    return out;
 }
 
 } // namespace corvane::app

@@ -84,7 +84,12 @@ void FindTabs::show() {
         finder->close();
     }
     finder = std::make_unique<ui::TabFinder>(std::move(entries));
-    finder->onPick = [weak = std::weak_ptr<Engine>(e), windows = std::move(windows)](int index) {
+    finder->onPick = [weak = std::weak_ptr<Engine>(e), windows = std::move(windows),
+                      self = weak_from_this()](int index) {
+        // Switching acts on other applications' windows: not while the shell is inactive.
+        if (const auto finder = self.lock(); finder && finder->active && !finder->active()) {
+            return;
+        }
         pick(weak, windows, index);
     };
     finder->show();

@@ -4,6 +4,7 @@
 #include "platform/system/HotKey.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -39,6 +40,8 @@ public:
                      int index);
 
     std::weak_ptr<Engine> engine;
+    // Whether the shell is active; a pick does nothing while it answers false. Not set: always active.
+    std::function<bool()> active;
     std::unique_ptr<ui::TabFinder> finder;
     std::optional<std::uint64_t> hotkey;
     bool handlerInstalled = false;

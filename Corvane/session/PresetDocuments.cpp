@@ -16,7 +16,8 @@ namespace {
 
 constexpr std::string_view fileScheme = "file://";
 
-// The path of a local file URL, percent escapes decoded; nothing for any other address.
+} // namespace
+
 std::optional<std::string> localFilePath(const std::string& document) {
     const QUrl url(QString::fromStdString(document), QUrl::StrictMode);
     if (!url.isValid() || !url.isLocalFile()) {
@@ -33,8 +34,6 @@ std::optional<std::string> localFilePath(const std::string& document) {
     }
     return path;
 }
-
-} // namespace
 
 platform::dispatch::Queue presetQueue() {
     return platform::dispatch::globalQueue(platform::dispatch::QoS::userInitiated);

@@ -39,4 +39,7 @@ std::vector<bool> documentsToKeep(const std::vector<core::SavedTab>& tabs,
 // volume with nothing hidden, and names a file with one hard link or a file package. Otherwise nothing.
 std::optional<std::string> safeDocumentPath(const std::string& document);
 
+// The path of a local file URL, percent escapes decoded; nothing for any other address.
+std::optional<std::string> localFilePath(const std::string& document);
+
 } // namespace corvane::app

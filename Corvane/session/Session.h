@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/common/Uuid.h"
 #include "core/model/TabGroup.h"
 #include "core/store/SavedGroup.h"
+#include "core/store/SavedGroupMatching.h"
 #include "core/store/Settings.h"
+#include "platform/workspace/Notifications.h"
 
 #include <chrono>
 #include <memory>
@@ -19,6 +22,18 @@ class Engine;
 // brings them back by matching those hashes to the windows on screen. Main thread only.
 class Session : public std::enable_shared_from_this<Session> {
 public:
+    using Date = std::chrono::system_clock::time_point;
+    // A group as it was just before one of its windows vanished.
+    struct Gone {
+        core::Uuid id;
+        Date at;
+        core::SavedGroup group;
+    };
+
+    static constexpr std::chrono::milliseconds spaceRetryDelay{500};
+    static constexpr std::chrono::seconds launchRetryDelay{2};
+    static constexpr std::chrono::seconds launchLateRetryDelay{5};
+
     static std::shared_ptr<Session> make(std::shared_ptr<Engine> engine);
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -33,16 +48,34 @@ public:
     void scheduleRetry(std::chrono::milliseconds delay);
     bool awaits(const std::string& bundleID) const;
     void noteGone(const core::TabGroup& group);
+    // The windows on screen that may stand for a pending group's tab.
+    std::vector<core::LiveWindow> liveWindows();
+    void retryIfDue();
+    static void log(const std::string& line);
+    // The kernel's boot time; now when it cannot be read.
+    static Date bootTime();
 
     const std::shared_ptr<Engine> engine;
     std::vector<core::SavedGroup> pending;
     std::set<std::string> excluded = core::Settings::defaultExcludedApps();
     bool autoRestore = true;
-    std::chrono::system_clock::time_point retryUntil = std::chrono::system_clock::time_point::min();
+    Date retryUntil = Date::min();
     bool writing = true;
+    std::optional<std::vector<core::SavedGroup>> written;
+    std::vector<platform::workspace::ObserverToken> tokens;
+    std::string salt;
+    std::vector<Gone> gone;
+    std::chrono::seconds goneGrace{120};
 
 private:
     explicit Session(std::shared_ptr<Engine> engine);
+    // The entries of `gone` that still count at `now`.
+    void dropOldGone(Date now);
 };
+
+// The groups with every later repeat of a group left out: two groups are the same when their tabs name the
+// same applications with the same (hashed) titles and documents, whatever their frames and windows.
+std::vector<core::SavedGroup> withoutRepeats(const std::vector<core::SavedGroup>& groups,
+                                             const std::string& salt);
 
 } // namespace corvane::app

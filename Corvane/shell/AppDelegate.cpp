@@ -6,6 +6,7 @@
 #include "Corvane/hub/BarSurface.h"
 #include "Corvane/hub/Interaction.h"
 #include "Corvane/session/FindTabs.h"
+#include "Corvane/session/PresetOpener.h"
 #include "Corvane/session/Session.h"
 #include "Corvane/shell/AppShell.h"
 #include "Corvane/updates/Updates.h"
@@ -113,6 +114,10 @@ void AppDelegate::wire() {
     autoGrouping()->restoreAwaits = [weak](const std::string& bundleID) {
         auto self = weak.lock();
         return self && self->session()->awaits(bundleID);
+    };
+    autoGrouping()->presetAwaits = [openers = std::weak_ptr<PresetOpeners>(shell()->openers)] {
+        const auto table = openers.lock();
+        return table ? table->awaitedApps() : std::set<std::string>{};
     };
     store->onChange = [weak](const core::Settings& next) {
         if (auto self = weak.lock()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Corvane/session/PresetOpener.h"
 #include "core/store/PresetStore.h"
 #include "core/store/Settings.h"
 #include "core/store/SettingsStore.h"
@@ -148,8 +149,9 @@ public:
     void decoratePresets(ui::AppMenuState& state);
     void deletePreset(int index);
     void openPreset(int index);
-    void presetOpened(const core::Preset& preset, std::optional<std::vector<std::string>> missing,
-                      bool folderHint);
+    void presetOpened(const core::Preset& preset, const PresetOpener::Result& result);
+    // The modal alert that tells how an opening ended; with a refusal, the engine's reason.
+    static void presetResultAlert(const std::string& name, const PresetOpener::Result& result);
 
     // ---- The move to the Applications folder (AppShellMove.cpp)
     void offerMove();
@@ -218,6 +220,8 @@ public:
         std::chrono::milliseconds timeoutWithFiles{120'000};
     };
     ReportService reportService;
+    // The saved groups being opened.
+    const std::shared_ptr<PresetOpeners> openers = std::make_shared<PresetOpeners>();
 
 private:
     explicit AppShell(Parts parts);

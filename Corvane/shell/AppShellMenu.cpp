@@ -15,6 +15,7 @@ void AppShell::installMenu() {
             self->quitNow();
         }
     };
+    wireOrganizeMenu(*menu);
     statusItem = menu->makeStatusItem();
 }
 

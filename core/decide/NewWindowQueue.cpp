@@ -14,6 +14,14 @@ void NewWindowQueue::forget(std::uint32_t window) {
     }
 }
 
+void NewWindowQueue::keepSeen(const std::set<std::uint32_t>& alive) {
+    std::set<std::uint32_t> queued;
+    for (const auto& item : items_) {
+        queued.insert(item.window);
+    }
+    std::erase_if(seen_, [&](std::uint32_t w) { return !alive.contains(w) && !queued.contains(w); });
+}
+
 bool NewWindowQueue::add(std::uint32_t window, std::int32_t pid, const std::string& bundleID, double at) {
     if (!seen_.insert(window).second) {
         return false;

@@ -43,6 +43,8 @@ public:
     }
     // Lets a window that is no longer queued be queued again; a queued window stays as it is.
     void forget(std::uint32_t window);
+    // Forgets the seen windows outside `alive` (windows that no longer exist), but for queued ones.
+    void keepSeen(const std::set<std::uint32_t>& alive);
     // True when the window was new and is now queued.
     bool add(std::uint32_t window, std::int32_t pid, const std::string& bundleID, double at);
     // The ready items in queue order; the rest stay queued or are dropped. A window waits behind its

@@ -14,6 +14,11 @@
 
 namespace corvane::core {
 
+// How long after an application's launch its new windows are left to a session restore that awaits them.
+inline constexpr double launchRestoreSeconds = 3.0;
+// How long after the session file was read its groups are tried again.
+inline constexpr double restoreRetrySeconds = 600.0;
+
 // "session.json": the groups of the last run, kept so that they can be formed again after a relaunch,
 // with the salt of their title hashes. No window title is ever written to it in readable form.
 struct SessionFile {

@@ -161,6 +161,24 @@ TEST_F(FindTabsTest, APickedTabThatLeftEveryGroupDoesNothing) {
     FindTabs::pick({}, {m2}, 0);
 }
 
+TEST_F(FindTabsTest, APickWhileTheShellIsInactiveDoesNothing) {
+    twoGroups();
+    bool active = false;
+    find->active = [&active] { return active; };
+    find->show();
+    search("drafts");
+    find->finder->pickSelected();
+    desk->runUntilIdle();
+    EXPECT_EQ(groupOf(m2).active, 0);
+
+    active = true;
+    find->show();
+    search("drafts");
+    find->finder->pickSelected();
+    desk->runUntilIdle();
+    EXPECT_EQ(groupOf(m2).active, 1);
+}
+
 TEST_F(FindTabsTest, ShowingAgainClosesTheFinderShownBefore) {
     twoGroups();
     find->show();

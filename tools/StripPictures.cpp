@@ -10,6 +10,7 @@
 #include "platform/appkit/ScreenGeometry.h"
 #include "platform/appkit/Window.h"
 #include "platform/sim/Desktop.h"
+#include "tools/NoticePictures.h"
 
 #include <QDir>
 #include <QImage>
@@ -167,6 +168,7 @@ int main(int argc, char** argv) {
         ok = renderStrip(*desk, scene, folder) && ok;
     }
     ok = renderPreviews(*desk, folder) && ok;
+    ok = renderNotices(*desk, folder) && ok;
     desk->runUntilIdle();
     platform::install({});
     return ok ? 0 : 1;

@@ -6,6 +6,7 @@
 #include "Corvane/session/Session.h"
 #include "Corvane/shell/FullLog.h"
 #include "Corvane/updates/Updates.h"
+#include "CorvaneUI/links/AppLinks.h"
 #include "CorvaneUI/menu/AppMenu.h"
 #include "CorvaneUI/onboarding/OnboardingWindowController.h"
 #include "CorvaneUI/report/ReportForm.h"
@@ -39,7 +40,7 @@ AppShell::AppShell(Parts parts)
       autoGrouping(std::move(parts.autoGrouping)), startInput([] {}), stopInput([] {}),
       onUpdateChanged([](bool) {}), trust(std::move(parts.trust)), firstLaunch(parts.firstLaunch),
       settings(parts.store.settings()), updates(parts.updates ? std::move(parts.updates) : Updates::make()),
-      findTabs(std::move(parts.findTabs)) {}
+      findTabs(std::move(parts.findTabs)), reportService{.address = ui::AppLinks::report()} {}
 
 AppShell::~AppShell() = default;
 

@@ -164,8 +164,9 @@ public:
     void sendCrashReport();
     void sendMenuReport();
     void mailReport();
-    // Shows the alert as an ordinary window; `action`, when given, is what its first button does.
-    void presentNotice(platform::appkit::Alert& alert, std::function<void()> action);
+    // Shows the alert as an ordinary window in place of the one before; `action`, when given, is what its
+    // first button does.
+    void presentNotice(std::unique_ptr<platform::appkit::Alert> alert, std::function<void()> action);
     static std::optional<std::string> readLog(const std::filesystem::path& file, std::size_t limit);
     void uploadReport(std::optional<std::filesystem::path> crashReport, const std::string& source);
     static void reportSent(std::optional<std::string> body, std::optional<long> status,
@@ -203,11 +204,20 @@ public:
     std::unique_ptr<platform::appkit::Alert> moveNotice;
     std::unique_ptr<platform::appkit::Alert> crashNotice;
     std::optional<std::filesystem::path> crashReport;
-    // The form of the open report or crash notice; the notice's window owns it.
-    QPointer<ui::ReportForm> reportForm;
+    // The form of the report alert; the crash notice has its own (crashForm), so that sending one never
+    // sends the other's note or attachments. The alert shows the form; the shell owns it.
+    std::unique_ptr<ui::ReportForm> reportForm;
     std::unique_ptr<platform::appkit::Alert> reportNotice;
     std::string reportMailBody;
     const std::shared_ptr<FindTabs> findTabs;
+    std::unique_ptr<ui::ReportForm> crashForm;
+    // Where problem reports go and how long a post may take.
+    struct ReportService {
+        std::string address;
+        std::chrono::milliseconds timeout{30'000};
+        std::chrono::milliseconds timeoutWithFiles{120'000};
+    };
+    ReportService reportService;
 
 private:
     explicit AppShell(Parts parts);

@@ -16,12 +16,15 @@ namespace corvane::app {
 // The application's side of the software-update framework: answers its questions, keeps the update that is
 // ready for the status menu and the strips, and shows the application's own update notice. Downloaded code
 // is never run: installing means the download page. Main thread only.
-class Updates : public std::enable_shared_from_this<Updates> {
+class Updates : public platform::updates::UpdaterDelegate, public std::enable_shared_from_this<Updates> {
 public:
     static std::shared_ptr<Updates> make();
     Updates(const Updates&) = delete;
     Updates& operator=(const Updates&) = delete;
-    ~Updates();
+    ~Updates() override;
+
+    static constexpr std::chrono::seconds checkInterval{3600};
+    static constexpr std::chrono::seconds wakeCheckDelay{10};
 
     void start(bool automaticChecks);
     void installOrCheck();
@@ -34,6 +37,17 @@ public:
     static std::string appVersion();
     static std::string appBuild();
 
+    // The framework's questions.
+    std::optional<std::string> feedURL() override;
+    bool willInstallOnQuit(const platform::updates::UpdateInfo& update,
+                           std::function<void()> installNow) override;
+    void userMadeChoice(platform::updates::UserChoice choice,
+                        const platform::updates::UpdateInfo& update) override;
+    bool supportsGentleReminders() override { return true; }
+    bool shouldShowScheduledUpdate(const platform::updates::UpdateInfo& update, bool immediateFocus) override;
+    void willHandleShowingUpdate(bool handleShowing, const platform::updates::UpdateInfo& update,
+                                 bool userInitiated) override;
+
     std::optional<std::string> ready;
     std::function<void()> onChange;
     std::function<void()> install;
@@ -42,6 +56,7 @@ public:
 
 private:
     Updates();
+    void openDownloadPage() const;
 };
 
 } // namespace corvane::app

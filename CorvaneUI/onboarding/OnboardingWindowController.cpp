@@ -1,18 +1,108 @@
 #include "CorvaneUI/onboarding/OnboardingWindowController.h"
 
+#include "CorvaneUI/links/AppLinks.h"
+#include "core/text/L10n.h"
+#include "platform/appkit/Application.h"
 #include "platform/appkit/Window.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/dispatch/TimerSource.h"
+#include "platform/workspace/Opening.h"
 
-#include <utility>
+#include <QLayout>
+#include <QWidget>
 
 namespace corvane::ui {
 
-OnboardingWindowController::OnboardingWindowController(core::SettingsStore& store,
-                                                       std::function<bool()> isTrusted)
-    : store(store), isTrusted(std::move(isTrusted)) {}
+namespace appkit = platform::appkit;
+namespace dispatch = platform::dispatch;
 
-OnboardingWindowController::~OnboardingWindowController() = default;
+OnboardingWindowController::OnboardingWindowController(core::SettingsStore& settingsStore,
+                                                       std::function<bool()> trusted)
+    : store(settingsStore), isTrusted(std::move(trusted)),
+      onOpenSettings([] { platform::workspace::openURL(AppLinks::accessibilitySettings()); }),
+      window(
+          std::make_unique<appkit::Window>(Rect{}, appkit::StyleMask::titled | appkit::StyleMask::closable)) {
+    setStep(isTrusted() ? Step::ready : Step::permission);
+}
 
-void OnboardingWindowController::show() {}
+OnboardingWindowController::~OnboardingWindowController() {
+    if (timer) {
+        timer->cancel();
+    }
+    window->setContentView(nullptr);
+}
+
+void OnboardingWindowController::setStep(Step next) {
+    step = next;
+    window->setTitle(core::L10n::t("app.onboarding.title"));
+    std::unique_ptr<QWidget> page(step == Step::ready ? readyPage() : permissionPage());
+    page->adjustSize();
+    const auto fitting = page->sizeHint();
+    window->setContentView(page.get());
+    content_ = std::move(page);
+    window->setContentSize({double(fitting.width()), double(fitting.height())});
+    if (auto* button = content_->findChild<QWidget*>("firstResponder")) {
+        window->makeFirstResponder(button);
+    }
+    if (step == Step::permission) {
+        startPolling();
+    }
+}
+
+void OnboardingWindowController::bringToFront() {
+    appkit::activate();
+    window->makeKeyAndOrderFront();
+    window->orderFrontRegardless();
+}
+
+void OnboardingWindowController::show() {
+    setStep(isTrusted() ? Step::ready : Step::permission);
+    if (!window->isVisible()) {
+        window->center();
+    }
+    bringToFront();
+}
+
+void OnboardingWindowController::startPolling() {
+    if (timer) {
+        return;
+    }
+    timer = dispatch::TimerSource::make(dispatch::mainQueue());
+    std::weak_ptr<bool> alive = alive_;
+    timer->setHandler([this, alive] {
+        if (alive.lock()) {
+            poll();
+        }
+    });
+    timer->scheduleAfter(pollPeriod, pollPeriod);
+    timer->resume();
+}
+
+void OnboardingWindowController::poll() {
+    if (!isTrusted()) {
+        return;
+    }
+    timer->cancel();
+    timer.reset();
+    if (onTrusted) {
+        onTrusted();
+    }
+    // A closed window stays closed.
+    if (window->isVisible()) {
+        setStep(Step::ready);
+        bringToFront();
+    }
+}
+
+void OnboardingWindowController::openSettings() {
+    onOpenSettings();
+}
+
+void OnboardingWindowController::finish() {
+    window->close();
+    if (onFinish) {
+        onFinish();
+    }
+}
 
 } // namespace corvane::ui

@@ -18,6 +18,11 @@ class ReportForm : public QWidget {
 public:
     ReportForm();
 
+    // The kinds of files a report may carry (file name extensions).
+    static const std::vector<std::string>& allowedTypes();
+    static constexpr int width = 320;
+    static constexpr int noteHeight = 90;
+
     // Offers a new set of attachments: taken whole when within the limits, refused whole otherwise.
     void attach(const std::vector<std::filesystem::path>& urls);
     void pick();
@@ -26,12 +31,25 @@ public:
     const std::vector<std::filesystem::path>& files() const { return files_; }
     std::string note() const;
     QWidget* firstField() const;
+    // The line under the buttons, and whether it shows a refusal.
+    QString statusText() const;
+    bool showsRefusal() const { return refused_; }
+    bool offersClear() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void refreshStatus();
+    void setStatus(const QString& text, bool refusal);
+
     std::vector<std::filesystem::path> files_;
+    QLabel* explanation_ = nullptr;
+    QLabel* prompt_ = nullptr;
     QPlainTextEdit* text_ = nullptr;
     QPushButton* clear_ = nullptr;
     QLabel* status_ = nullptr;
+    bool refused_ = false;
 };
 
 } // namespace corvane::ui

@@ -67,6 +67,8 @@ public:
     // The view that gets the keys first when the alert shows.
     void setInitialFirstResponder(QWidget* view) { initialFirstResponder_ = view; }
 
+    // Shows the alert as an ordinary window, key and in front, and returns at once (non-modal).
+    void show();
     ModalResponse runModal();
     void beginSheetModal(Window& parent, std::function<void(ModalResponse)> completion);
     bool isShown() const;
@@ -81,7 +83,6 @@ public:
     std::optional<Rect> buttonFrame(std::size_t index) const;
 
 private:
-    void show();
     void end(ModalResponse response);
 
     std::vector<AlertButton> buttons_;

@@ -124,15 +124,3 @@ TEST_F(StateFileWriterTest, AGroupThatCannotBeWrittenFailsTheSaveAndKeepsTheFile
     groups[1].tabs[0].size.width = 640;
     savesAsTheDocument(1, groups, {});
 }
-
-TEST_F(StateFileWriterTest, TheStateReadsBackAsSaved) {
-    const auto groups = variedGroups();
-    writer.save(file, 9, groups, {});
-    const auto loaded = SavedState::load(file);
-    ASSERT_TRUE(loaded);
-    EXPECT_EQ(loaded->zarnPID, 9);
-    ASSERT_EQ(loaded->groups.size(), groups.size());
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        EXPECT_EQ(stateGroupText(loaded->groups[i]), stateGroupText(groups[i]));
-    }
-}

@@ -1,4 +1,5 @@
 #include "Corvane/shell/AppDelegate.h"
+#include "Corvane/shell/EditMenu.h"
 #include "Corvane/shell/InstanceLock.h"
 #include "ax/AXWindow.h"
 #include "platform/appkit/Application.h"
@@ -51,8 +52,10 @@ int main() {
 
     platform::appkit::ensureApplication();
     platform::appkit::bindMainQueue(dynamic_cast<platform::RealScheduler&>(platform::scheduler()));
+    installEditMenu();
     static auto delegate = AppDelegate::make();
     workspace::setApplicationDelegate(delegate->systemDelegate());
-    platform::dispatch::async(platform::dispatch::mainQueue(), [] { delegate->applicationDidFinishLaunching(); });
+    platform::dispatch::async(platform::dispatch::mainQueue(),
+                              [] { delegate->applicationDidFinishLaunching(); });
     return platform::appkit::runMainLoop();
 }

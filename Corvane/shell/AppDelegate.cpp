@@ -26,7 +26,8 @@ namespace {
 
 bool settingsFileMissing() {
     std::error_code error;
-    return !std::filesystem::exists(std::filesystem::symlink_status(core::SettingsStore::defaultURL(), error));
+    return !std::filesystem::exists(
+        std::filesystem::symlink_status(core::SettingsStore::defaultURL(), error));
 }
 
 } // namespace

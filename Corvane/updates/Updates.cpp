@@ -1,6 +1,7 @@
 #include "Corvane/updates/Updates.h"
 
 #include "platform/appkit/Alert.h"
+#include "platform/system/Bundle.h"
 
 namespace corvane::app {
 
@@ -17,6 +18,16 @@ void Updates::start(bool) {}
 void Updates::checkSoon() {}
 
 void Updates::showNotice() {}
+
+void Updates::installOrCheck() {}
+
+std::string Updates::appVersion() {
+    return platform::bundle::mainBundle().infoString("CFBundleShortVersionString").value_or("dev");
+}
+
+std::string Updates::appBuild() {
+    return platform::bundle::mainBundle().infoString("CFBundleVersion").value_or("dev");
+}
 
 void Updates::setReady(std::optional<std::string> version, std::function<void()> installNow) {
     ready = std::move(version);

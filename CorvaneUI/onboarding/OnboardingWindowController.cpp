@@ -7,7 +7,8 @@
 
 namespace corvane::ui {
 
-OnboardingWindowController::OnboardingWindowController(core::SettingsStore& store, std::function<bool()> isTrusted)
+OnboardingWindowController::OnboardingWindowController(core::SettingsStore& store,
+                                                       std::function<bool()> isTrusted)
     : store(store), isTrusted(std::move(isTrusted)) {}
 
 OnboardingWindowController::~OnboardingWindowController() = default;

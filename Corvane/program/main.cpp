@@ -53,7 +53,9 @@ int main() {
     platform::appkit::ensureApplication();
     platform::appkit::bindMainQueue(dynamic_cast<platform::RealScheduler&>(platform::scheduler()));
     installEditMenu();
-    static auto delegate = AppDelegate::make();
+    // Held for the life of the process and never destroyed: the system may end the process from inside the
+    // main loop, and the windows the delegate holds must not outlive the framework's own tables.
+    static const auto* delegate = new std::shared_ptr<AppDelegate>(AppDelegate::make());
     workspace::setApplicationDelegate(delegate->systemDelegate());
     platform::dispatch::async(platform::dispatch::mainQueue(),
                               [] { delegate->applicationDidFinishLaunching(); });

@@ -70,7 +70,8 @@ void AppShell::launchGuardian() {
         // Any thread: only hand the end over to the main queue.
         dispatch::async(dispatch::mainQueue(), [weak, pid] {
             if (auto self = weak.lock()) {
-                self->later(self->guardianRestartWait(), [pid](AppShell& shell) { shell.guardianEnded(pid); });
+                self->later(self->guardianRestartWait(),
+                            [pid](AppShell& shell) { shell.guardianEnded(pid); });
             }
         });
     });
@@ -88,7 +89,8 @@ std::chrono::nanoseconds AppShell::guardianRestartWait() const {
     if (ran >= guardianSteadyRun || guardianQuickEnds == 0) {
         return guardianRestartDelay;
     }
-    const auto doubled = std::chrono::nanoseconds(guardianRestartDelay) * (1LL << std::min(guardianQuickEnds, 16));
+    const auto doubled =
+        std::chrono::nanoseconds(guardianRestartDelay) * (1LL << std::min(guardianQuickEnds, 16));
     return std::min<std::chrono::nanoseconds>(doubled, guardianRestartWaitMax);
 }
 

@@ -20,8 +20,8 @@ OwnSigning readOwnSigning() {
 }
 
 std::string signingRequirement(const std::string& identifier, const std::string& team) {
-    return "anchor apple generic and identifier \"" + identifier + "\" and certificate leaf[subject.OU] = \"" +
-           team + "\"";
+    return "anchor apple generic and identifier \"" + identifier +
+           "\" and certificate leaf[subject.OU] = \"" + team + "\"";
 }
 
 std::string guardianRequirement(const std::string& team) {
@@ -29,9 +29,10 @@ std::string guardianRequirement(const std::string& team) {
 }
 
 signing::LaunchRequirement guardianLaunchRequirement(const std::string& team) {
-    return {.teamIdentifier = team,
-            .signingIdentifier = guardianIdentifier,
-            .categories = {signing::ValidationCategory::developerID, signing::ValidationCategory::development}};
+    return {
+        .teamIdentifier = team,
+        .signingIdentifier = guardianIdentifier,
+        .categories = {signing::ValidationCategory::developerID, signing::ValidationCategory::development}};
 }
 
 std::optional<std::string> checkGuardianSignature(const std::filesystem::path& executable,

@@ -82,7 +82,8 @@ void setMainMenu(std::shared_ptr<Menu> menu) {
     auto& state = mainMenuState();
     state.menu = std::move(menu);
     if (state.menu && state.preview == 0) {
-        state.preview = addEventPreview([](cg::WindowNumber, const cg::Event& event) { return keyEquivalent(event); });
+        state.preview =
+            addEventPreview([](cg::WindowNumber, const cg::Event& event) { return keyEquivalent(event); });
     } else if (!state.menu && state.preview != 0) {
         removeEventPreview(state.preview);
         state.preview = 0;

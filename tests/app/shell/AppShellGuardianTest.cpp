@@ -94,7 +94,10 @@ TEST_F(Guardian, EveryStartChecksTheSignature) {
          platform::signing::SigningInfo{.teamIdentifier = "TEAM1"},
          {.signing = platform::signing::SigningInfo{.teamIdentifier = "TEAM2"}},
          "감시 프로세스의 서명이 맞지 않아 띄우지 않음 (팀 TEAM1)"},
-        {"a start that fails", platform::signing::SigningInfo{}, {.cannotStart = "busy"}, "감시 프로세스를 못 띄움 busy"},
+        {"a start that fails",
+         platform::signing::SigningInfo{},
+         {.cannotStart = "busy"},
+         "감시 프로세스를 못 띄움 busy"},
     };
     for (const auto& c : cases) {
         remake(false);
@@ -122,7 +125,8 @@ TEST(GuardianRequirement, NamesTheIdentifierAndTheTeam) {
               "anchor apple generic and identifier \"kr.halvory.corvane.guardian\" and certificate "
               "leaf[subject.OU] = \"AB12CD34EF\"");
     EXPECT_EQ(app::signingRequirement(app::appIdentifier, "T"),
-              "anchor apple generic and identifier \"kr.halvory.corvane\" and certificate leaf[subject.OU] = \"T\"");
+              "anchor apple generic and identifier \"kr.halvory.corvane\" and certificate leaf[subject.OU] = "
+              "\"T\"");
 }
 
 } // namespace

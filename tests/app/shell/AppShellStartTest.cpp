@@ -129,12 +129,14 @@ TEST_F(Start, TheLeftoverFileGoesOnlyAfterItsTabsAreInTheStateFile) {
 TEST_F(Start, TheLeftoverFileStaysWhenTheStateFileDoesNotHoldItsTabs) {
     const auto away = desk->addWindow(mail, {.frame = {50, 50, 500, 400}, .title = "Draft", .space = 2});
     desk->runUntilIdle();
-    core::SavedState(4321, {core::TabGroup(core::Uuid::random(),
-                                           {tabOf(mail, away, "com.example.mail", {70, 80, 500, 400})}, 0,
-                                           {70, 80})})
+    core::SavedState(
+        4321, {core::TabGroup(core::Uuid::random(),
+                              {tabOf(mail, away, "com.example.mail", {70, 80, 500, 400})}, 0, {70, 80})})
         .save(app::AppShell::leftoverFile());
     // As a write that never reached the disk: the state file keeps nothing.
-    engine->onSave = [] { core::SavedState(platform::workspace::currentApplication().pid, {}).save(core::SavedState::file()); };
+    engine->onSave = [] {
+        core::SavedState(platform::workspace::currentApplication().pid, {}).save(core::SavedState::file());
+    };
 
     shell->start();
     desk->runUntilIdle();
@@ -211,8 +213,8 @@ TEST_F(Start, TheSystemsLoginItemWinsOverTheSettingAndAwaitingApprovalCountsAsOn
     desk->services().setMainBundle(bundle);
     int changes = 0;
     store->onChange = [&](const core::Settings&) { ++changes; };
-    for (const auto status : {platform::system::LoginItemStatus::enabled,
-                              platform::system::LoginItemStatus::requiresApproval}) {
+    for (const auto status :
+         {platform::system::LoginItemStatus::enabled, platform::system::LoginItemStatus::requiresApproval}) {
         store->update([](core::Settings& s) { s.launchAtLogin = false; });
         desk->services().setLoginItemStatus(status);
         shell->syncLoginItem();

@@ -12,7 +12,8 @@ namespace corvane::test {
 
 void ShellTest::SetUp() {
     EngineTest::SetUp();
-    store = std::make_unique<core::SettingsStore>(home.path() / "settings.json", std::chrono::system_clock::now());
+    store = std::make_unique<core::SettingsStore>(home.path() / "settings.json",
+                                                  std::chrono::system_clock::now());
     remake(false);
     desk->services().setProgram(app::AppShell::guardianExecutable(), {});
 }
@@ -51,8 +52,9 @@ std::vector<std::string> ShellTest::shellLines() const {
 
 int ShellTest::shellLogged(std::string_view fragment) const {
     const auto lines = shellLines();
-    return int(std::count_if(lines.begin(), lines.end(),
-                             [&](const std::string& line) { return line.find(fragment) != std::string::npos; }));
+    return int(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(fragment) != std::string::npos;
+    }));
 }
 
 bool ShellTest::onboardingShown() const {

@@ -35,8 +35,9 @@ protected:
 };
 
 TEST_F(AppMenuTest, WithNoGroupsTheMenuShowsTheirAbsenceAndDisablesWhatNeedsThem) {
-    EXPECT_EQ(rebuilt(), (Lines{"Group Windows…", "Find Tab… (off)", "-", "Groups (off)", "No Groups (off)",
-                                "Ungroup All (off)", "-", "Help & Support >", "Settings…", "-", "Quit Corvane"}));
+    EXPECT_EQ(rebuilt(),
+              (Lines{"Group Windows…", "Find Tab… (off)", "-", "Groups (off)", "No Groups (off)",
+                     "Ungroup All (off)", "-", "Help & Support >", "Settings…", "-", "Quit Corvane"}));
 }
 
 TEST_F(AppMenuTest, EveryConditionalPartAppearsOnlyWithItsCondition) {
@@ -49,9 +50,9 @@ TEST_F(AppMenuTest, EveryConditionalPartAppearsOnlyWithItsCondition) {
     snapshot.groupIDs = {core::Uuid::random()};
     const auto lines = rebuilt();
     EXPECT_EQ(lines, (Lines{"Update and Restart (2.1)", "-", "Group All Notes Windows", "Group Windows…",
-                            "Find Tab…", "-", "Groups (off)", "B +1 more >", "Restore Previous Groups", "Ungroup All", "-",
-                            "Saved Groups (off)", "Morning", "Delete Saved Group >", "-", "Help & Support >",
-                            "Settings…", "-", "Quit Corvane"}));
+                            "Find Tab…", "-", "Groups (off)", "B +1 more >", "Restore Previous Groups",
+                            "Ungroup All", "-", "Saved Groups (off)", "Morning", "Delete Saved Group >", "-",
+                            "Help & Support >", "Settings…", "-", "Quit Corvane"}));
 }
 
 TEST_F(AppMenuTest, TheFindItemShowsTheShortcutOnlyWhenItIsOn) {
@@ -138,7 +139,9 @@ TEST_F(AppMenuTest, TheBadgedIconHasItsDotInTheTopRightCornerWithAClearRing) {
     EXPECT_EQ(base.accessibilityDescription, "Corvane");
     const auto dotted = ui::StatusIcon::badged(base);
     // Pixels at scale 2, top-left origin: the dot's centre is at (15, 3) points.
-    const auto alphaAt = [&](double x, double y) { return dotted.pixels.pixelColor(int(x * 2), int(y * 2)).alpha(); };
+    const auto alphaAt = [&](double x, double y) {
+        return dotted.pixels.pixelColor(int(x * 2), int(y * 2)).alpha();
+    };
     EXPECT_EQ(alphaAt(15, 3), 255) << "the dot";
     // The outline's top edge runs through the ring.
     EXPECT_GT(base.pixels.pixelColor(23, 3).alpha(), 0) << "the outline without the dot";

@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
                  std::to_string(x) + ",100,250,200"});
         run.ctl({"add-window", "501", "--title", "Lower " + std::to_string(i), "--frame",
                  std::to_string(x) + ",450,250,200"});
-        run.ctl({"drag", std::to_string(x + 125), "112", std::to_string(x + 125), "462", "--steps", "8", "--hold",
-                 "700"});
+        run.ctl({"drag", std::to_string(x + 125), "112", std::to_string(x + 125), "462", "--steps", "8",
+                 "--hold", "700"});
     }
     int groups = 0;
     eventually(
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     const auto ticks = cpuTicks(app->pid()) - before;
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
     const double percent = 100.0 * double(ticks) / double(ticksPerSecond) / seconds;
-    std::cout << "idle with " << groups << " groups: " << percent << " % of one core over " << seconds << " s ("
-              << ticks << " ticks)\n";
+    std::cout << "idle with " << groups << " groups: " << percent << " % of one core over " << seconds
+              << " s (" << ticks << " ticks)\n";
     return groups == 5 && percent < 1.0 ? 0 : 1;
 }

@@ -56,8 +56,8 @@ int main() {
     // Held for the life of the process and never destroyed: the system may end the process from inside the
     // main loop, and the windows the delegate holds must not outlive the framework's own tables.
     static const auto* delegate = new std::shared_ptr<AppDelegate>(AppDelegate::make());
-    workspace::setApplicationDelegate(delegate->systemDelegate());
+    workspace::setApplicationDelegate((*delegate)->systemDelegate());
     platform::dispatch::async(platform::dispatch::mainQueue(),
-                              [] { delegate->applicationDidFinishLaunching(); });
+                              [] { (*delegate)->applicationDidFinishLaunching(); });
     return platform::appkit::runMainLoop();
 }

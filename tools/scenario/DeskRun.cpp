@@ -35,7 +35,8 @@ std::string readText(const fs::path& path) {
     return text.str();
 }
 
-Child::Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, const fs::path& output) {
+Child::Child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+             const fs::path& output) {
     std::vector<std::string> args = argv;
     std::vector<char*> argp;
     for (auto& a : args) {
@@ -89,8 +90,8 @@ void Child::signal(int number) const {
 }
 
 DeskRun::DeskRun(fs::path desk, fs::path corvane, fs::path folderPath)
-    : folder(std::move(folderPath)), home(folder / "home"), socket(folder / "desk.sock"), desk_(std::move(desk)),
-      corvane_(std::move(corvane)) {
+    : folder(std::move(folderPath)), home(folder / "home"), socket(folder / "desk.sock"),
+      desk_(std::move(desk)), corvane_(std::move(corvane)) {
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     fs::create_directories(home);

@@ -1,8 +1,8 @@
 // The README's first scenario, played on the real programs as a user would: a desk with the default scene,
-// Corvane with its watchdog, two windows grouped by dragging one onto the other, the tabs switched by a click,
-// by the shortcut and from the status menu, and Corvane killed so that the watchdog puts every window back.
-// One line per step says what it saw; a snapshot follows every step. The exit status is 1 when a step did
-// not show what it should, 2 when the programs could not be started.
+// Corvane with its watchdog, two windows grouped by dragging one onto the other, the tabs switched by a
+// click, by the shortcut and from the status menu, and Corvane killed so that the watchdog puts every window
+// back. One line per step says what it saw; a snapshot follows every step. The exit status is 1 when a step
+// did not show what it should, 2 when the programs could not be started.
 //
 //   corvane-scenario [--desk PATH] [--corvane PATH] [--out FOLDER]
 #include "tools/scenario/DeskRun.h"
@@ -58,7 +58,8 @@ public:
 
     int play() {
         if (!run_.startDesk()) {
-            std::cout << "The desk did not start: " << corvane::tools::readText(run_.folder / "desk.out") << '\n';
+            std::cout << "The desk did not start: " << corvane::tools::readText(run_.folder / "desk.out")
+                      << '\n';
             return 2;
         }
         for (const auto& w : run_.windows()) {
@@ -66,16 +67,17 @@ public:
                 originals_[w["number"]] = w["frame"];
             }
         }
-        const bool ok = start() && dragAndHold() && letGo() && clickOtherTab() && shortcut() && statusMenu() &&
-                        killAndRestore();
+        const bool ok = start() && dragAndHold() && letGo() && clickOtherTab() && shortcut() &&
+                        statusMenu() && killAndRestore();
         std::cout << "\nSnapshots:\n";
         for (const auto& picture : pictures_) {
             std::cout << "  " << picture.string() << '\n';
         }
         if (!ok) {
-            std::cout << "\nThe scenario stopped at a step that did not show what it should. Corvane's output: "
-                      << (run_.folder / "corvane-1.out").string() << ", its log: "
-                      << (run_.logFolder() / "Corvane.log").string() << '\n';
+            std::cout
+                << "\nThe scenario stopped at a step that did not show what it should. Corvane's output: "
+                << (run_.folder / "corvane-1.out").string()
+                << ", its log: " << (run_.logFolder() / "Corvane.log").string() << '\n';
         }
         return ok ? 0 : 1;
     }
@@ -84,7 +86,8 @@ private:
     // One line for the step; a snapshot after it.
     bool step(const std::string& name, bool passed, const std::string& saw) {
         ++steps_;
-        const auto picture = out_ / (std::string(steps_ < 10 ? "0" : "") + std::to_string(steps_) + "-" + name + ".png");
+        const auto picture =
+            out_ / (std::string(steps_ < 10 ? "0" : "") + std::to_string(steps_) + "-" + name + ".png");
         run_.ctl({"snapshot", picture.string()});
         pictures_.push_back(picture);
         std::cout << (passed ? "ok   " : "FAIL ") << steps_ << ". " << saw << '\n' << std::flush;
@@ -109,7 +112,8 @@ private:
 
     bool activeIs(int window) {
         const auto g = group();
-        return g && g->second >= 0 && std::size_t(g->second) < g->first.size() && g->first[g->second] == window;
+        return g && g->second >= 0 && std::size_t(g->second) < g->first.size() &&
+               g->first[g->second] == window;
     }
 
     // The window in front of the other of the two.
@@ -138,7 +142,8 @@ private:
                 return !item.is_null();
             },
             20s);
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
         const bool watched =
             eventually([&] { return run_.guardianLog().find(" 감시 시작") != std::string::npos; }, 10s);
         const auto guardians = DeskRun::processesNamed("CorvaneGuardian");
@@ -146,9 +151,11 @@ private:
         saw += shown ? "; its status item is in the menu bar at " + frameText(item["frame"]) + " after " +
                            std::to_string(took.count()) + " ms"
                      : "; no status item appeared";
-        saw += watched ? "; its watchdog CorvaneGuardian runs" + std::string(guardians.empty() ? "" : " (pid " +
-                                                                  std::to_string(guardians.front()) + ")")
-                       : "; no watchdog started";
+        saw +=
+            watched
+                ? "; its watchdog CorvaneGuardian runs" +
+                      std::string(guardians.empty() ? "" : " (pid " + std::to_string(guardians.front()) + ")")
+                : "; no watchdog started";
         return step("start", shown && watched, saw);
     }
 
@@ -157,26 +164,27 @@ private:
         const auto onto = frameOf(target);
         grab_ = {double(from["x"]) + 300, double(from["y"]) + 12};
         drop_ = {double(onto["x"]) + 200, double(onto["y"]) + 12};
-        std::vector<std::string> drag{"drag",    number(grab_.x), number(grab_.y), number(drop_.x),
-                                      number(drop_.y), "--steps", "12",           "--hold",
-                                      "1000",  "--no-release"};
+        std::vector<std::string> drag{
+            "drag", number(grab_.x), number(grab_.y), number(drop_.x), number(drop_.y), "--steps",
+            "12",   "--hold",        "1000",          "--no-release"};
         // Paced like a hand when the desk knows how.
         if (run_.ctl({"help"}).out.find("--duration") != std::string::npos) {
             drag.insert(drag.end(), {"--duration", "400"});
         }
         const auto r = run_.ctl(drag);
         json preview;
-        const bool shown = r.status == 0 && eventually(
-                                                [&] {
-                                                    for (const auto& w : run_.windowsOf(app_->pid())) {
-                                                        if (w["frame"] == onto && w.value("onScreen", false)) {
-                                                            preview = w;
-                                                            return true;
-                                                        }
-                                                    }
-                                                    return false;
-                                                },
-                                                6s);
+        const bool shown =
+            r.status == 0 && eventually(
+                                 [&] {
+                                     for (const auto& w : run_.windowsOf(app_->pid())) {
+                                         if (w["frame"] == onto && w.value("onScreen", false)) {
+                                             preview = w;
+                                             return true;
+                                         }
+                                     }
+                                     return false;
+                                 },
+                                 6s);
         return step("drop-preview", shown,
                     shown ? "Dragged \"" + std::string(DeskRun::find(run_.windows(), dragged)["title"]) +
                                 "\" by its title bar onto \"" +
@@ -226,9 +234,10 @@ private:
         click({double(strip_["x"]) + 50 + otherIndex * 110.0, double(strip_["y"]) + 15});
         const bool switched = eventually([&] { return activeIs(other) && frontOfTheTwo() == other; }, 3s);
         return step("click-tab", switched,
-                    switched ? "Clicked the other tab: \"" +
-                                   std::string(DeskRun::find(run_.windows(), other)["title"]) + "\" is in front"
-                             : "Clicked the other tab, but its window did not come to the front");
+                    switched
+                        ? "Clicked the other tab: \"" +
+                              std::string(DeskRun::find(run_.windows(), other)["title"]) + "\" is in front"
+                        : "Clicked the other tab, but its window did not come to the front");
     }
 
     bool shortcut() {
@@ -237,11 +246,13 @@ private:
         run_.ctl({"flags", "option"});
         run_.ctl({"key", digitTwo});
         run_.ctl({"flags", "none"});
-        const bool switched = g && eventually([&] { return activeIs(second) && frontOfTheTwo() == second; }, 3s);
+        const bool switched =
+            g && eventually([&] { return activeIs(second) && frontOfTheTwo() == second; }, 3s);
         return step("shortcut", switched,
-                    switched ? "Pressed ⌥2: the second tab, \"" +
-                                   std::string(DeskRun::find(run_.windows(), second)["title"]) + "\", is in front"
-                             : "Pressed ⌥2, but the second tab did not come to the front");
+                    switched
+                        ? "Pressed ⌥2: the second tab, \"" +
+                              std::string(DeskRun::find(run_.windows(), second)["title"]) + "\", is in front"
+                        : "Pressed ⌥2, but the second tab did not come to the front");
     }
 
     // The open menu's window and its item titles.
@@ -281,7 +292,8 @@ private:
             return step("status-menu", false, "Clicked the status item, but no menu opened");
         }
         // The group's item holds its tabs; the shown tab's title names the group.
-        const auto title = std::string(DeskRun::find(run_.windows(), g->first.at(std::size_t(g->second)))["title"]);
+        const auto title =
+            std::string(DeskRun::find(run_.windows(), g->first.at(std::size_t(g->second)))["title"]);
         std::size_t index = 0;
         while (index < menu->second.size() && menu->second[index].rfind(title.substr(0, 20), 0) != 0) {
             ++index;
@@ -300,10 +312,11 @@ private:
         run_.ctl({"choose", std::to_string(tabs->first), "0"});
         const bool switched = eventually([&] { return activeIs(first) && frontOfTheTwo() == first; }, 3s);
         return step("status-menu", switched,
-                    switched ? "Opened the status menu (" + std::to_string(menu->second.size()) +
-                                   " items) and chose the group's first tab: \"" +
-                                   std::string(DeskRun::find(run_.windows(), first)["title"]) + "\" is in front"
-                             : "Chose the first tab from the status menu, but it did not come to the front");
+                    switched
+                        ? "Opened the status menu (" + std::to_string(menu->second.size()) +
+                              " items) and chose the group's first tab: \"" +
+                              std::string(DeskRun::find(run_.windows(), first)["title"]) + "\" is in front"
+                        : "Chose the first tab from the status menu, but it did not come to the front");
     }
 
     bool killAndRestore() {

@@ -46,7 +46,9 @@ protected:
         fs::remove_all(folder, ignored);
     }
 
-    static bool logged(const std::string& text, const std::string& log) { return log.find(text) != std::string::npos; }
+    static bool logged(const std::string& text, const std::string& log) {
+        return log.find(text) != std::string::npos;
+    }
     bool shellLogged(const std::string& text) const { return logged(" 앱 " + text, run->corvaneLog()); }
     // Drags the front browser window onto the other one and lets go.
     void dragToGroup() {
@@ -58,8 +60,9 @@ protected:
     }
     bool everyWindowBack() {
         const auto list = run->windows();
-        return std::all_of(originals.begin(), originals.end(),
-                           [&](const auto& entry) { return DeskRun::find(list, entry.first)["frame"] == entry.second; });
+        return std::all_of(originals.begin(), originals.end(), [&](const auto& entry) {
+            return DeskRun::find(list, entry.first)["frame"] == entry.second;
+        });
     }
 
     std::unique_ptr<DeskRun> run;
@@ -90,7 +93,8 @@ TEST_F(ProgramEndToEnd, KillingCorvaneLeavesTheWatchdogToPutEveryWindowBack) {
     ASSERT_TRUE(eventually([&] { return groupCount() == 1; }, limit)) << "expected one group";
     app->signal(SIGKILL);
     app->wait(limit);
-    EXPECT_TRUE(eventually([&] { return everyWindowBack() && logged("] 모두 되돌림", run->guardianLog()); }, limit))
+    EXPECT_TRUE(
+        eventually([&] { return everyWindowBack() && logged("] 모두 되돌림", run->guardianLog()); }, limit))
         << "expected the watchdog to put every window back\n"
         << run->guardianLog();
 }
@@ -105,8 +109,9 @@ TEST_F(ProgramEndToEnd, KillingTheWatchdogStartsAnother) {
     }
     ASSERT_EQ(ours.size(), 1u) << "expected one watchdog of this run";
     ::kill(ours[0], SIGKILL);
-    EXPECT_TRUE(eventually([&] { return shellLogged("감시 프로세스 " + std::to_string(ours[0]) + " 가 끝남: 다시 띄움"); },
-                           limit))
+    EXPECT_TRUE(eventually(
+        [&] { return shellLogged("감시 프로세스 " + std::to_string(ours[0]) + " 가 끝남: 다시 띄움"); },
+        limit))
         << "expected Corvane to notice the end";
     EXPECT_TRUE(eventually(
         [&] {
@@ -130,7 +135,8 @@ TEST_F(ProgramEndToEnd, RevokingThePermissionStopsInputAndGrantingItStartsItAgai
 
     ASSERT_EQ(run->ctl({"trust", "grant"}).status, 0);
     ASSERT_EQ(run->ctl({"notify", "sessionDidBecomeActive"}).status, 0);
-    ASSERT_TRUE(eventually([&] { return shellLogged("권한이 돌아옴: 다시 켬"); }, limit)) << "expected input again";
+    ASSERT_TRUE(eventually([&] { return shellLogged("권한이 돌아옴: 다시 켬"); }, limit))
+        << "expected input again";
     run->ctl({"set-frame", "201", "120", "80", "1000", "700"});
     dragToGroup();
     EXPECT_TRUE(eventually([&] { return groupCount() == 1; }, limit)) << "expected grouping to work again";

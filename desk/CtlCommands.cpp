@@ -14,10 +14,30 @@ Spec one(std::string op, std::string key) {
             }};
 }
 
-Spec pointCommand(std::string op) {
-    return {{}, {}, [op](const Words& w, CtlCommand& c) {
+// `--button left|right|middle` of a pointer command, into the request.
+void buttonOption(const Words& w, Json& request) {
+    if (auto b = w.option("--button")) {
+        if (*b != "left" && *b != "right" && *b != "middle") {
+            throw UsageError("--button is left, right or middle");
+        }
+        request["button"] = *b;
+    }
+}
+
+// A command at one point; `button` names the button of a click, else --button may.
+Spec pointCommand(std::string op, std::optional<std::string> button = std::nullopt) {
+    std::vector<std::string> valueOptions;
+    if (!button && op != "mouseMove") {
+        valueOptions.push_back("--button");
+    }
+    return {valueOptions, {}, [op, button](const Words& w, CtlCommand& c) {
                 w.expect(2);
                 c.request = Json{{"op", op}, {"point", point(w, 0)}};
+                if (button) {
+                    c.request["button"] = *button;
+                } else {
+                    buttonOption(w, c.request);
+                }
             }};
 }
 
@@ -206,7 +226,9 @@ const std::map<std::string, Spec>& commands() {
         t["mouse-down"] = pointCommand("mouseDown");
         t["mouse-drag"] = pointCommand("mouseDrag");
         t["mouse-up"] = pointCommand("mouseUp");
-        t["drag"] = {{"--steps", "--hold"}, {"--no-release"}, [](const Words& w, CtlCommand& c) {
+        t["drag"] = {{"--steps", "--hold", "--duration", "--button"},
+                     {"--no-release"},
+                     [](const Words& w, CtlCommand& c) {
                          w.expect(4);
                          Json r{{"op", "drag"}, {"from", point(w, 0)}, {"to", point(w, 2)}};
                          if (auto s = w.option("--steps")) {
@@ -215,10 +237,36 @@ const std::map<std::string, Spec>& commands() {
                          if (auto h = w.option("--hold")) {
                              r["holdMs"] = integer(*h);
                          }
+                         if (auto d = w.option("--duration")) {
+                             r["durationMs"] = integer(*d);
+                         }
+                         buttonOption(w, r);
                          if (w.flag("--no-release")) {
                              r["release"] = false;
                          }
                          c.request = r;
+                     }};
+        t["click"] = {{"--count"}, {}, [](const Words& w, CtlCommand& c) {
+                          w.expect(2);
+                          c.request = Json{{"op", "click"}, {"point", point(w, 0)}};
+                          if (auto n = w.option("--count")) {
+                              c.request["count"] = integer(*n);
+                          }
+                      }};
+        t["right-click"] = pointCommand("click", "right");
+        t["middle-click"] = pointCommand("click", "middle");
+        t["scroll"] = {{}, {"--precise"}, [](const Words& w, CtlCommand& c) {
+                           w.expect(4);
+                           c.request = Json{{"op", "scroll"},
+                                            {"point", point(w, 0)},
+                                            {"dx", w.num(2)},
+                                            {"dy", w.num(3)},
+                                            {"precise", w.flag("--precise")}};
+                       }};
+        t["keys"] = {{}, {}, [](const Words& w, CtlCommand& c) {
+                         w.expect(0);
+                         c.request = Json{{"op", "state"}};
+                         c.show = "state.keys";
                      }};
         t["flags"] = {{}, {}, [](const Words& w, CtlCommand& c) {
                           w.expect(1);

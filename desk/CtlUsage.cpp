@@ -11,6 +11,8 @@ Inspect:
   window NUMBER                  one window (JSON)
   snapshot FILE.png [--scale S]  a picture of the whole desktop (clients' windows as they drew them)
   announcements                  what clients asked accessibility clients to speak (JSON)
+  keys                           the last key events and what became of each: delivered to the active
+                                 application or swallowed by an event tap (JSON)
   ping
   help                           this list
 Applications:
@@ -29,7 +31,13 @@ Spaces:
   switch-space SPACE | add-space DISPLAY | move-to-space NUMBER SPACE
 Input:
   mouse-move X Y | mouse-down X Y | mouse-drag X Y | mouse-up X Y
-  drag X1 Y1 X2 Y2 [--steps N] [--hold MS] [--no-release]
+                                 down, drag and up take [--button left|right|middle] (default left)
+  drag X1 Y1 X2 Y2 [--steps N] [--duration MS] [--hold MS] [--button B] [--no-release]
+                                 N steps (default 10) spread over MS (default 300), then hold, then up
+  click X Y [--count N]          N clicks (default 1) inside the double-click interval: N 2 is a double click
+  right-click X Y | middle-click X Y
+  scroll X Y DX DY [--precise]   the wheel at X Y: DX, DY lines (points with --precise, as from a
+                                 trackpad); DY above 0 scrolls up, DX above 0 left
   flags none|NAME[,NAME...]      shift, control, option, command, capslock
   key CODE [--down|--up] [--repeat]   a press is down then up
   disable-taps [--by-user-input]

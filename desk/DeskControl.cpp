@@ -57,35 +57,6 @@ Json windowJson(const sim::WindowState& w, bool own) {
                 {"own", own}};
 }
 
-cg::EventFlags flagsFrom(const Json& r) {
-    const Json& given = member(r, "flags");
-    if (given.is_number_unsigned()) {
-        return given.get<cg::EventFlags>();
-    }
-    if (!given.is_array()) {
-        throw WireError("\"flags\" is a number or an array of names");
-    }
-    static const std::map<std::string, cg::EventFlags, std::less<>> names{{"shift", cg::flagShift},
-                                                                          {"control", cg::flagControl},
-                                                                          {"option", cg::flagOption},
-                                                                          {"command", cg::flagCommand},
-                                                                          {"capslock", cg::flagCapsLock}};
-    cg::EventFlags flags = 0;
-    for (const auto& name : given) {
-        auto it = name.is_string() ? names.find(name.get<std::string>()) : names.end();
-        if (it == names.end()) {
-            throw WireError("unknown modifier " + name.dump() +
-                            " (shift, control, option, command, capslock)");
-        }
-        flags |= it->second;
-    }
-    return flags;
-}
-
-// Longest hold of a drag: the desk serves other connections meanwhile, but a typo should not park one.
-constexpr std::int64_t maxHoldMilliseconds = 60'000;
-constexpr std::int64_t maxDragSteps = 1000;
-
 } // namespace
 
 std::set<cg::WindowNumber> DeskService::ownWindows() {
@@ -152,7 +123,8 @@ Json DeskService::state(bool images) {
                 {"pointer", toJson(d.cgPointerLocation())},
                 {"trusted", d.axIsProcessTrusted(false)},
                 {"announcements", announcements},
-                {"beeps", d.beeps()}};
+                {"beeps", d.beeps()},
+                {"keys", keyFatesJson(d)}};
 }
 
 void DeskService::addControlHandlers() {
@@ -312,61 +284,7 @@ void DeskService::addControlHandlers() {
         return Json::object();
     };
 
-    // Input from the devices.
-    auto at = [](const Json& r) { return pointFromJson(member(r, "point")); };
-    h["mouseMove"] = [d, at](Peer&, const Json& r) {
-        d->mouseMove(at(r));
-        return Json::object();
-    };
-    h["mouseDown"] = [d, at](Peer&, const Json& r) {
-        d->mouseDown(at(r));
-        return Json::object();
-    };
-    h["mouseDrag"] = [d, at](Peer&, const Json& r) {
-        d->mouseDrag(at(r));
-        return Json::object();
-    };
-    h["mouseUp"] = [d, at](Peer&, const Json& r) {
-        d->mouseUp(at(r));
-        return Json::object();
-    };
-    h["drag"] = [d](Peer&, const Json& r) {
-        const auto from = pointFromJson(member(r, "from"));
-        const auto to = pointFromJson(member(r, "to"));
-        const auto steps = r.contains("steps") ? intAt(r, "steps") : 10;
-        const auto hold = r.contains("holdMs") ? intAt(r, "holdMs") : 0;
-        if (steps < 1 || steps > maxDragSteps || hold < 0 || hold > maxHoldMilliseconds) {
-            throw WireError("a drag has 1 to 1000 steps and holds 0 to 60000 ms");
-        }
-        d->mouseDown(from);
-        for (std::int64_t i = 1; i <= steps; ++i) {
-            const double f = static_cast<double>(i) / static_cast<double>(steps);
-            d->mouseDrag({from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
-        }
-        if (hold > 0) {
-            platform::dispatch::sleep(std::chrono::milliseconds(hold));
-        }
-        if (!r.contains("release") || boolAt(r, "release")) {
-            d->mouseUp(to);
-        }
-        return Json::object();
-    };
-    h["flags"] = [d](Peer&, const Json& r) {
-        d->setFlags(flagsFrom(r));
-        return Json::object();
-    };
-    h["key"] = [d](Peer&, const Json& r) {
-        const auto code = intAt(r, "code");
-        const bool down = !r.contains("down") || boolAt(r, "down");
-        const bool up = !r.contains("up") || boolAt(r, "up");
-        if (down) {
-            d->keyDown(code, r.contains("autorepeat") && boolAt(r, "autorepeat"));
-        }
-        if (up) {
-            d->keyUp(code);
-        }
-        return Json::object();
-    };
+    addControlInputHandlers();
     h["disableTaps"] = [d](Peer&, const Json& r) {
         d->disableTaps(r.contains("byUserInput") && boolAt(r, "byUserInput") ? cg::tapDisabledByUserInput
                                                                              : cg::tapDisabledByTimeout);

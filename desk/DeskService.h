@@ -88,8 +88,8 @@ public:
     void tapAnswer(Session& session, const Json& answer);
 
     // Everything the desk shows: displays with Spaces, applications, windows front to back (own windows with
-    // their content: shadow, click-through, description, and with `images` their pixels), announcements
-    // and beeps.
+    // their content: shadow, click-through, description, and with `images` their pixels), announcements,
+    // beeps and what became of the last key events.
     Json state(bool images = false);
 
 private:
@@ -103,6 +103,9 @@ private:
     void addSystemHandlers();
     void addWindowContentsHandlers();
     void addControlHandlers();
+    // The user's mouse and keyboard (desk/DeskControlInput.cpp).
+    void addControlInputHandlers();
+    static Json keyFatesJson(platform::sim::Desktop& desk);
     Json windowContentsJson(platform::cg::WindowNumber window, bool withImage);
     // The operating-system services (desk/DeskServiceServices.cpp).
     void addServiceHandlers();

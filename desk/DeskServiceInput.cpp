@@ -31,10 +31,9 @@ void DeskService::addInputHandlers() {
         const auto placement = intAt(r, "placement") == static_cast<int>(cg::TapPlacement::headInsert)
                                    ? cg::TapPlacement::headInsert
                                    : cg::TapPlacement::tailAppend;
-        auto tap = d->cgCreateEventTap(
-            cg::TapLocation::session, placement,
-            boolAt(r, "listenOnly") ? cg::TapOptions::listenOnly : cg::TapOptions::active, uintAt(r, "mask"),
-            [this, weak, id](cg::EventType type, const cg::Event& event) {
+        auto tap = d->createEventTapFor(
+            s.pid, placement, boolAt(r, "listenOnly") ? cg::TapOptions::listenOnly : cg::TapOptions::active,
+            uintAt(r, "mask"), [this, weak, id](cg::EventType type, const cg::Event& event) {
                 return callTap(weak, id, type, event);
             });
         if (!tap) {

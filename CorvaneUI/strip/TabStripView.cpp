@@ -82,7 +82,7 @@ TabStripView::TabStripView(const Rect& frame, QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     appkit::setAcceptsFirstMouse(this, true);
     // Presses on tabs reach the strip; only buttons take their own.
-    appkit::setHitTest(this, [this](QPoint, QWidget* deepest) -> QWidget* {
+    appkit::setHitTest(this, [this](QPointF, QWidget* deepest) -> QWidget* {
         if (!deepest) {
             return nullptr;
         }

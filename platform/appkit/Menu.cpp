@@ -6,6 +6,7 @@
 #include "platform/appkit/MenuPanel.h"
 #include "platform/appkit/ScreenGeometry.h"
 #include "platform/appkit/SystemColor.h"
+#include "platform/appkit/ViewHooks.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/workspace/Screen.h"
 
@@ -183,7 +184,7 @@ void MenuView::paintEvent(QPaintEvent*) {
 }
 
 void MenuView::mouseMoveEvent(QMouseEvent* event) {
-    auto row = rowAt(event->position().toPoint());
+    auto row = rowAt(pointSquare(event->position()));
     if (row != highlighted) {
         menu_.highlight(row);
         if (row && menu_.isSelectable(*row) && menu_.items[*row].submenu) {
@@ -193,7 +194,7 @@ void MenuView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void MenuView::mouseReleaseEvent(QMouseEvent* event) {
-    if (auto row = rowAt(event->position().toPoint())) {
+    if (auto row = rowAt(pointSquare(event->position()))) {
         menu_.choose(*row);
     }
 }

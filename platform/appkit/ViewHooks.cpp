@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <cmath>
+
 namespace platform::appkit {
 
 namespace {
@@ -20,11 +22,16 @@ void setHitTest(QWidget* view, HitTest hitTest) {
     HitTestHolder::set(view, hitTest ? std::optional(std::move(hitTest)) : std::nullopt);
 }
 
-QWidget* hitTest(QWidget* root, QPoint point) {
-    if (!root->rect().contains(point)) {
+QPoint pointSquare(QPointF point) {
+    return QPoint(int(std::floor(point.x())), int(std::floor(point.y())));
+}
+
+QWidget* hitTest(QWidget* root, QPointF point) {
+    const QPoint square = pointSquare(point);
+    if (!root->rect().contains(square)) {
         return nullptr;
     }
-    QWidget* deepest = root->childAt(point);
+    QWidget* deepest = root->childAt(square);
     if (!deepest) {
         deepest = root;
     }

@@ -8,6 +8,7 @@
 #include "platform/cg/Event.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -69,6 +70,17 @@ Qt::MouseButton buttonOf(const cg::Event& event) {
     }
 }
 
+// Whether the view is one of Qt's ready-made widgets with a context menu of its own (a Qt menu).
+bool hasQtMenu(const QWidget* view) {
+    for (const char* name : {"QLineEdit", "QTextEdit", "QPlainTextEdit", "QAbstractSpinBox", "QScrollBar",
+                             "QLabel", "QMdiSubWindow", "QDockWidget", "QMainWindow", "QToolBar"}) {
+        if (view->inherits(name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The chain from the view up to the window's root, the view first.
 std::vector<QWidget*> chain(QWidget* view) {
     std::vector<QWidget*> result;
@@ -124,14 +136,14 @@ void WindowInput::press(const cg::Event& event, QPointF local) {
     if (window_.isTitled() && local.y() < titleBarHeight && button == Qt::LeftButton) {
         window_.makeKeyAndOrderFront();
         if ((window_.styleMask() & StyleMask::closable) &&
-            host->closeButtonRect().contains(local.toPoint())) {
+            host->closeButtonRect().contains(pointSquare(local))) {
             closePressed_ = true;
         } else {
             titleDrag_ = local;
         }
         return;
     }
-    QWidget* target = grabber_ ? grabber_.data() : hitTest(host, local.toPoint());
+    QWidget* target = grabber_ ? grabber_.data() : hitTest(host, local);
     const bool wasKey = window_.isKeyWindow() || !window_.canBecomeKey();
     const bool wasActive = isActive();
     if (window_.canBecomeKey() && !window_.isKeyWindow()) {
@@ -152,6 +164,28 @@ void WindowInput::press(const cg::Event& event, QPointF local) {
     sendMouse(target, QEvent::MouseButtonPress, button, local, event);
     if (event.integerField(cg::fieldMouseClickState) == 2 && grabber_) {
         sendMouse(grabber_, QEvent::MouseButtonDblClick, button, local, event);
+    }
+    if (button == Qt::RightButton && grabber_) {
+        requestContextMenu(grabber_, local, event);
+    }
+}
+
+void WindowInput::requestContextMenu(QWidget* view, QPointF local, const cg::Event& event) {
+    // The right button asks the view for its menu as it goes down, as in Qt's own windows; a view without
+    // one passes the request to its parent. Qt's ready-made widgets answer with a Qt menu, a window this
+    // window server does not have, which would wait unseen for a choice: they are not asked.
+    for (QWidget* w : chain(view)) {
+        const Qt::ContextMenuPolicy policy = w->contextMenuPolicy();
+        if (policy == Qt::NoContextMenu) {
+            continue;
+        }
+        if (policy == Qt::CustomContextMenu || (policy == Qt::DefaultContextMenu && !hasQtMenu(w))) {
+            QContextMenuEvent menuEvent(
+                QContextMenuEvent::Mouse, pointSquare(w->mapFrom(window_.host(), local)),
+                pointSquare(QPointF(event.location.x, event.location.y)), modifiers(event.flags));
+            QApplication::sendEvent(w, &menuEvent);
+        }
+        return;
     }
 }
 
@@ -174,7 +208,7 @@ void WindowInput::release(const cg::Event& event, QPointF local) {
     }
     if (closePressed_) {
         closePressed_ = false;
-        if (window_.host()->closeButtonRect().contains(local.toPoint())) {
+        if (window_.host()->closeButtonRect().contains(pointSquare(local))) {
             window_.performClose();
         }
         return;
@@ -192,12 +226,12 @@ void WindowInput::release(const cg::Event& event, QPointF local) {
         sendMouse(target, QEvent::MouseButtonRelease, button, local, event);
     }
     if (buttons_ == Qt::NoButton) {
-        hover(hitTest(window_.host(), local.toPoint()), local, QPointF(event.location.x, event.location.y));
+        hover(hitTest(window_.host(), local), local, QPointF(event.location.x, event.location.y));
     }
 }
 
 void WindowInput::move(const cg::Event& event, QPointF local) {
-    QWidget* under = hitTest(window_.host(), local.toPoint());
+    QWidget* under = hitTest(window_.host(), local);
     hover(under, local, QPointF(event.location.x, event.location.y));
     // Plain moves go to the nearest view that tracks the mouse, as Qt's own windows do.
     for (QWidget* w = under; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
@@ -209,7 +243,7 @@ void WindowInput::move(const cg::Event& event, QPointF local) {
 }
 
 void WindowInput::wheel(const cg::Event& event, QPointF local) {
-    QWidget* target = hitTest(window_.host(), local.toPoint());
+    QWidget* target = hitTest(window_.host(), local);
     if (!target) {
         return;
     }
@@ -224,10 +258,18 @@ void WindowInput::wheel(const cg::Event& event, QPointF local) {
         angle = QPoint(int(event.integerField(cg::fieldScrollWheelDeltaAxis2)) * angleUnitsPerLine,
                        int(event.integerField(cg::fieldScrollWheelDeltaAxis1)) * angleUnitsPerLine);
     }
-    const QPointF position = target->mapFrom(window_.host(), local.toPoint());
-    QWheelEvent wheelEvent(position, QPointF(event.location.x, event.location.y), pixels, angle, buttons_,
-                           modifiers(event.flags), Qt::NoScrollPhase, false);
-    QApplication::sendEvent(target, &wheelEvent);
+    // A view that does not scroll passes the wheel to its parent, as in Qt's own windows (Qt passes on only
+    // the wheel events that come from its own devices).
+    for (QWidget* w : chain(target)) {
+        QWheelEvent wheelEvent(w->mapFrom(window_.host(), local), QPointF(event.location.x, event.location.y),
+                               pixels, angle, buttons_, modifiers(event.flags), Qt::NoScrollPhase, false);
+        // Ignored until a view takes it, as Qt's own wheel events are.
+        wheelEvent.ignore();
+        const bool handled = QApplication::sendEvent(w, &wheelEvent);
+        if ((handled && wheelEvent.isAccepted()) || w->testAttribute(Qt::WA_NoMousePropagation)) {
+            return;
+        }
+    }
 }
 
 void WindowInput::key(const cg::Event& event) {
@@ -261,7 +303,7 @@ void WindowInput::hover(QWidget* view, QPointF local, QPointF global) {
     for (auto it = newChain.rbegin(); it != newChain.rend(); ++it) {
         if (!contains(oldChain, *it)) {
             (*it)->setAttribute(Qt::WA_UnderMouse, true);
-            const QPointF position = (*it)->mapFrom(window_.host(), local.toPoint());
+            const QPointF position = (*it)->mapFrom(window_.host(), local);
             QEnterEvent enterEvent(position, local, global);
             QApplication::sendEvent(*it, &enterEvent);
         }

@@ -10,8 +10,9 @@ namespace platform::cg {
 struct Event;
 }
 
-// Turns the window server's events on one window into Qt events for the widgets of its content: presses go
-// to the hit-tested view, which keeps the pointer until every button is up; moves track enter and leave
+// Turns the window server's events on one window into Qt events for the widgets of its content, at the
+// pointer's exact (fractional) position: presses go to the hit-tested view, which keeps the pointer until
+// every button is up, and a right press asks it for its context menu; moves track enter and leave
 // (also while this application is not active); wheels go to the view under the pointer with precise or
 // line deltas; keys go to the key window's first responder. Private to Window.
 namespace platform::appkit {
@@ -37,6 +38,7 @@ private:
     void move(const cg::Event& event, QPointF local);
     void wheel(const cg::Event& event, QPointF local);
     void key(const cg::Event& event);
+    void requestContextMenu(QWidget* view, QPointF local, const cg::Event& event);
     void hover(QWidget* view, QPointF local, QPointF global);
     void sendMouse(QWidget* target, int type, Qt::MouseButton button, QPointF local, const cg::Event& event);
 

@@ -72,6 +72,27 @@ struct WindowSpec {
     std::optional<LateAttributes> late;
 };
 
+// An event tap by its maker: the process that made it and the tap's number on the desktop (from 1, in the
+// order taps were made).
+struct TapIdentity {
+    Pid pid = 0;
+    std::uint64_t number = 0;
+};
+
+// What became of a key event: the active application received it, or an active event tap swallowed it.
+struct KeyFate {
+    cg::EventType type = cg::keyDown; // keyDown or keyUp
+    std::int64_t keyCode = 0;
+    cg::EventFlags flags = 0;
+    bool autorepeat = false;
+    std::uint64_t timestamp = 0; // uptime nanoseconds
+    std::optional<Pid> receiver; // none when it was swallowed or no application was active
+    std::optional<TapIdentity> swallowedBy;
+};
+
+// The system's double-click interval: a press this soon after the last one counts as the next click.
+inline constexpr std::chrono::milliseconds doubleClickInterval{500};
+
 // What the desktop knows of a window now.
 struct WindowState {
     cg::WindowNumber number = 0;
@@ -223,10 +244,16 @@ public:
     void mouseDrag(corvane::Point to);
     void mouseUp(corvane::Point at, int clicks = 1);
     void rightMouseDown(corvane::Point at);
+    void rightMouseDrag(corvane::Point to);
     void rightMouseUp(corvane::Point at);
     // Another button (2 the middle one).
     void otherMouseDown(corvane::Point at, int button = 2);
+    void otherMouseDrag(corvane::Point to, int button = 2);
     void otherMouseUp(corvane::Point at, int button = 2);
+    // Any button by its number (0 the left one, 1 the right one, 2 the middle one, others count on).
+    void buttonDown(int button, corvane::Point at, int clicks = 1);
+    void buttonDrag(int button, corvane::Point to);
+    void buttonUp(int button, corvane::Point at, int clicks = 1);
     // A wheel turned at `at`: lines for a wheel, points for a precise device (a trackpad).
     void scroll(corvane::Point at, double deltaY, double deltaX = 0, bool precise = false);
     void setFlags(cg::EventFlags flags);
@@ -236,6 +263,13 @@ public:
     void disableTaps(cg::EventType notice);
     // Events posted by the program (postEvent), in order.
     std::vector<cg::Event> postedEvents() const;
+    // The last key events (at most maxKeyFates), oldest first, with what became of each.
+    std::vector<KeyFate> keyFates() const;
+    static constexpr std::size_t maxKeyFates = 256;
+    // An event tap made on behalf of a desk client (cgCreateEventTap makes this process's).
+    std::shared_ptr<cg::EventTap> createEventTapFor(Pid owner, cg::TapPlacement placement,
+                                                    cg::TapOptions options, cg::EventMask mask,
+                                                    cg::TapCallback callback);
 
     // This application's own windows and those of desk clients (platform/cg/WindowContents.h).
     // The input of the own windows of `pid` goes to `handler` (nullptr ends it); cgSetOwnWindowInputHandler
@@ -429,7 +463,7 @@ private:
     // Input from the devices: pointer state first, then the taps, then windows and monitors.
     cg::Event deviceEvent(cg::EventType type, const std::function<void(DesktopState&, cg::Event&)>& apply);
     void feed(cg::Event event);
-    void otherButton(cg::EventType type, corvane::Point at, int button);
+    void otherButton(cg::EventType type, corvane::Point at, int button, int clicks = 1);
 
     std::shared_ptr<VirtualScheduler> virtual_;
     mutable std::mutex lock_;

@@ -19,11 +19,28 @@ bool isDown(cg::EventType type) {
     return type == cg::leftMouseDown || type == cg::rightMouseDown || type == cg::otherMouseDown;
 }
 
+bool isKey(cg::EventType type) {
+    return type == cg::keyDown || type == cg::keyUp;
+}
+
 } // namespace
+
+void DesktopState::recordKeyFate(const cg::Event& event, std::optional<Pid> receiver,
+                                 std::optional<TapIdentity> swallowedBy) {
+    if (!isKey(event.type)) {
+        return;
+    }
+    keyFates.push_back(KeyFate{event.type, event.keyCode(), event.flags, event.isAutorepeat(),
+                               event.timestamp, receiver, swallowedBy});
+    if (keyFates.size() > Desktop::maxKeyFates) {
+        keyFates.pop_front();
+    }
+}
 
 void DesktopState::deliverInput(const cg::Event& event) {
     // Whether the event goes to this process (local monitors) or to another application (global ones).
     bool toSelf = frontmost == options.ownPid;
+    recordKeyFate(event, frontmost, std::nullopt);
     if (isMouse(event.type)) {
         auto target = windowAt(event.location);
         if (drag) {
@@ -173,11 +190,17 @@ void Desktop::feed(cg::Event event) {
             continue;
         }
         if (!*answer) {
+            withState([&](DesktopState& s) { s.recordKeyFate(event, std::nullopt, tap->identity()); });
             return; // swallowed
         }
         event = **answer;
     }
     withState([&](DesktopState& s) { s.deliverInput(event); });
+}
+
+std::vector<KeyFate> Desktop::keyFates() const {
+    std::lock_guard held(lock_);
+    return {state_->keyFates.begin(), state_->keyFates.end()};
 }
 
 void Desktop::mouseMove(Point to) {
@@ -208,6 +231,10 @@ void Desktop::rightMouseDown(Point at) {
     otherButton(cg::rightMouseDown, at, 1);
 }
 
+void Desktop::rightMouseDrag(Point to) {
+    otherButton(cg::rightMouseDragged, to, 1);
+}
+
 void Desktop::rightMouseUp(Point at) {
     otherButton(cg::rightMouseUp, at, 1);
 }
@@ -216,17 +243,52 @@ void Desktop::otherMouseDown(Point at, int button) {
     otherButton(cg::otherMouseDown, at, button);
 }
 
+void Desktop::otherMouseDrag(Point to, int button) {
+    otherButton(cg::otherMouseDragged, to, button);
+}
+
 void Desktop::otherMouseUp(Point at, int button) {
     otherButton(cg::otherMouseUp, at, button);
 }
 
-void Desktop::otherButton(cg::EventType type, Point at, int button) {
+void Desktop::buttonDown(int button, Point at, int clicks) {
+    if (button == 0) {
+        mouseDown(at, clicks);
+    } else {
+        otherButton(button == 1 ? cg::rightMouseDown : cg::otherMouseDown, at, button, clicks);
+    }
+}
+
+void Desktop::buttonDrag(int button, Point to) {
+    if (button == 0) {
+        mouseDrag(to);
+    } else {
+        otherButton(button == 1 ? cg::rightMouseDragged : cg::otherMouseDragged, to, button);
+    }
+}
+
+void Desktop::buttonUp(int button, Point at, int clicks) {
+    if (button == 0) {
+        mouseUp(at, clicks);
+    } else {
+        otherButton(button == 1 ? cg::rightMouseUp : cg::otherMouseUp, at, button, clicks);
+    }
+}
+
+void Desktop::otherButton(cg::EventType type, Point at, int button, int clicks) {
     const bool down = type == cg::rightMouseDown || type == cg::otherMouseDown;
+    const bool up = type == cg::rightMouseUp || type == cg::otherMouseUp;
     const std::uint32_t bit = button == 1 ? cg::rightButtonBit : button == 2 ? cg::middleButtonBit : 0;
     feed(deviceEvent(type, [&](DesktopState& s, cg::Event& e) {
         s.pointer = at;
-        s.buttons = down ? (s.buttons | bit) : (s.buttons & ~bit);
-        e.setIntegerField(cg::fieldMouseClickState, 1);
+        if (down) {
+            s.buttons |= bit;
+        } else if (up) {
+            s.buttons &= ~bit;
+        }
+        if (down || up) {
+            e.setIntegerField(cg::fieldMouseClickState, clicks);
+        }
         e.setIntegerField(cg::fieldMouseButtonNumber, button);
     }));
 }

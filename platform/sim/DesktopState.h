@@ -164,6 +164,8 @@ struct DesktopState {
     std::map<std::uint64_t, WorkspaceObserver> workspaceObservers;
     std::map<std::uint64_t, Monitor> monitors;
     std::deque<std::weak_ptr<void>> taps; // SimEventTaps, in the order events reach them
+    std::uint64_t nextTap = 1;
+    std::deque<KeyFate> keyFates; // the last Desktop::maxKeyFates, oldest first
 
     Point pointer;
     std::uint32_t buttons = 0;
@@ -260,14 +262,17 @@ struct DesktopState {
     void routeToOwnWindows(const cg::Event& event);
     // Hands an input event to the own-window handler of `pid`, if it has one.
     void deliverOwnInput(Pid pid, cg::WindowNumber window, const cg::Event& event);
+    // Writes down what became of a key event (others are not kept).
+    void recordKeyFate(const cg::Event& event, std::optional<Pid> receiver,
+                       std::optional<TapIdentity> swallowedBy);
     std::uint64_t now() const;
 };
 
 // An event tap: its callback runs on the run loop its source was added to.
 class Desktop::SimEventTap : public cg::EventTap {
 public:
-    SimEventTap(cg::TapOptions options, cg::EventMask mask, cg::TapCallback callback)
-        : options_(options), mask_(mask), callback_(std::move(callback)),
+    SimEventTap(TapIdentity identity, cg::TapOptions options, cg::EventMask mask, cg::TapCallback callback)
+        : identity_(identity), options_(options), mask_(mask), callback_(std::move(callback)),
           source_(dispatch::RunLoopSource::make()) {}
 
     void setEnabled(bool enabled) override { enabled_ = enabled && valid_; }
@@ -281,6 +286,7 @@ public:
 
     bool wants(cg::EventType type) const { return enabled_ && (mask_ & cg::maskBit(type)); }
     bool listenOnly() const { return options_ == cg::TapOptions::listenOnly; }
+    const TapIdentity& identity() const { return identity_; }
 
     // Runs the callback on the source's run loop and waits for it. Nothing when the source serves no loop.
     std::optional<std::optional<cg::Event>> call(cg::EventType type, const cg::Event& event) {
@@ -292,6 +298,7 @@ public:
     }
 
 private:
+    TapIdentity identity_;
     cg::TapOptions options_;
     cg::EventMask mask_;
     cg::TapCallback callback_;

@@ -393,11 +393,18 @@ bool Desktop::cgMoveWindow(cg::WindowNumber window, Point topLeft) {
 std::shared_ptr<cg::EventTap> Desktop::cgCreateEventTap(cg::TapLocation, cg::TapPlacement placement,
                                                         cg::TapOptions options, cg::EventMask mask,
                                                         cg::TapCallback callback) {
+    return createEventTapFor(state_->options.ownPid, placement, options, mask, std::move(callback));
+}
+
+std::shared_ptr<cg::EventTap> Desktop::createEventTapFor(Pid owner, cg::TapPlacement placement,
+                                                         cg::TapOptions options, cg::EventMask mask,
+                                                         cg::TapCallback callback) {
     std::lock_guard held(lock_);
     if (!state_->trusted || !callback) {
         return nullptr;
     }
-    auto tap = std::make_shared<SimEventTap>(options, mask, std::move(callback));
+    auto tap = std::make_shared<SimEventTap>(TapIdentity{owner, state_->nextTap++}, options, mask,
+                                             std::move(callback));
     std::erase_if(state_->taps, [](const std::weak_ptr<void>& t) { return t.expired(); });
     if (placement == cg::TapPlacement::headInsert) {
         state_->taps.push_front(tap);

@@ -4,6 +4,8 @@
 #include "platform/appkit/ScreenGeometry.h"
 #include "platform/appkit/ViewHooks.h"
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,11 +24,23 @@ using appkit::Rect;
 
 namespace {
 
+// What a view was told of the pointer: the event and its position in the view.
+struct Seen {
+    std::string what;
+    QPointF at;
+    bool operator==(const Seen& other) const { return what == other.what && at == other.at; }
+};
+
+void PrintTo(const Seen& seen, std::ostream* out) {
+    *out << seen.what << " (" << seen.at.x() << ", " << seen.at.y() << ")";
+}
+
 // A view that writes down the pointer events it gets.
 class RecordingView : public QWidget {
 public:
     using QWidget::QWidget;
     std::vector<std::string> log;
+    std::vector<Seen> seen;
     QPoint lastWheelPixels;
     QPoint lastWheelAngle;
 
@@ -34,26 +49,32 @@ protected:
         switch (e->type()) {
         case QEvent::MouseButtonPress:
             log.push_back("press " + button(static_cast<QMouseEvent*>(e)));
+            seen.push_back({"press", static_cast<QMouseEvent*>(e)->position()});
             break;
         case QEvent::MouseButtonRelease:
             log.push_back("release " + button(static_cast<QMouseEvent*>(e)));
+            seen.push_back({"release", static_cast<QMouseEvent*>(e)->position()});
             break;
         case QEvent::MouseButtonDblClick:
             log.push_back("double");
             break;
         case QEvent::MouseMove:
             log.push_back("move " + std::to_string(static_cast<QMouseEvent*>(e)->position().toPoint().x()));
+            seen.push_back({"move", static_cast<QMouseEvent*>(e)->position()});
             break;
         case QEvent::Enter:
             log.push_back("enter");
+            seen.push_back({"enter", static_cast<QEnterEvent*>(e)->position()});
             break;
         case QEvent::Leave:
             log.push_back("leave");
+            seen.push_back({"leave", {}});
             break;
         case QEvent::Wheel:
             lastWheelPixels = static_cast<QWheelEvent*>(e)->pixelDelta();
             lastWheelAngle = static_cast<QWheelEvent*>(e)->angleDelta();
             log.push_back("wheel");
+            seen.push_back({"wheel", static_cast<QWheelEvent*>(e)->position()});
             break;
         default:
             return QWidget::event(e);
@@ -148,7 +169,7 @@ TEST_F(WindowInputTest, AHitTestHookSendsEveryPressToTheViewExceptOverItsButtons
     auto* cell = new QWidget(strip);
     cell->setGeometry(50, 0, 100, 30);
     cell->show();
-    appkit::setHitTest(strip, [&](QPoint, QWidget* deepest) -> QWidget* {
+    appkit::setHitTest(strip, [&](QPointF, QWidget* deepest) -> QWidget* {
         return qobject_cast<QPushButton*>(deepest) ? deepest : strip;
     });
     int clicks = 0;
@@ -170,6 +191,62 @@ TEST_F(WindowInputTest, ADragStaysWithThePressedViewUntilRelease) {
     appkit::deliverEvent(0, mouse(cg::leftMouseUp, 260, 300));
 
     EXPECT_EQ(strip->log, (std::vector<std::string>{"press left", "move 160", "move 160", "release left"}));
+}
+
+// On a display of scale 2 the pointer moves in half points: each event reaches its view at the exact
+// position, and a point goes to the view whose squares hold it (39.5 is still the button's, which ends at
+// 40).
+TEST_F(WindowInputTest, HalfPointPositionsReachTheViewsExactly) {
+    strip->setMouseTracking(true);
+    auto* cell = new RecordingView(strip); // squares 150 to 199 of the strip
+    cell->setGeometry(150, 0, 50, 30);
+    cell->setMouseTracking(true);
+    cell->show();
+    cg::Event wheel = mouse(cg::scrollWheel, 299.5, 70.5);
+    wheel.setIntegerField(cg::fieldScrollWheelDeltaAxis1, 1);
+    struct Case {
+        cg::Event event;
+        std::vector<Seen> strip;
+        std::vector<Seen> cell;
+    };
+    const std::vector<Case> cases{
+        {mouse(cg::mouseMoved, 249.5, 84.5), {{"enter", {149.5, 14.5}}, {"move", {149.5, 14.5}}}, {}},
+        {mouse(cg::mouseMoved, 250.5, 84.5), {}, {{"enter", {0.5, 14.5}}, {"move", {0.5, 14.5}}}},
+        {wheel, {}, {{"wheel", {49.5, 0.5}}}},
+        {mouse(cg::leftMouseDown, 250.5, 99.5), {}, {{"press", {0.5, 29.5}}}},
+        {mouse(cg::leftMouseDragged, 275.25, 90.75), {}, {{"move", {25.25, 20.75}}}},
+        {mouse(cg::leftMouseUp, 275.25, 90.75), {}, {{"release", {25.25, 20.75}}}},
+        {mouse(cg::leftMouseDown, 299.75, 84.5), {}, {{"press", {49.75, 14.5}}}},
+        {mouse(cg::leftMouseUp, 300.25, 84.5), {}, {{"release", {50.25, 14.5}}, {"leave", {}}}},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        strip->seen.clear();
+        cell->seen.clear();
+        appkit::deliverEvent(panel->windowNumber(), cases[i].event);
+        EXPECT_EQ(strip->seen, cases[i].strip) << "event " << i;
+        EXPECT_EQ(cell->seen, cases[i].cell) << "event " << i;
+    }
+}
+
+TEST_F(WindowInputTest, ARightPressAsksTheViewForItsMenuButNotQtsReadyMadeWidgets) {
+    std::vector<QPoint> requests;
+    strip->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(strip, &QWidget::customContextMenuRequested, [&](QPoint at) { requests.push_back(at); });
+    auto* plain = new QWidget(strip); // has no menu: the strip answers for it
+    plain->setGeometry(150, 0, 50, 30);
+    plain->setContextMenuPolicy(Qt::NoContextMenu);
+    plain->show();
+    auto* field = new QLineEdit(strip);
+    field->setGeometry(200, 0, 100, 30);
+    field->show();
+
+    for (double x : {180.5, 260.0, 350.0}) {
+        appkit::deliverEvent(panel->windowNumber(), mouse(cg::rightMouseDown, x, 85));
+        appkit::deliverEvent(panel->windowNumber(), mouse(cg::rightMouseUp, x, 85));
+    }
+
+    EXPECT_EQ(requests, (std::vector<QPoint>{{80, 15}, {160, 15}}));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the field opened no Qt menu";
 }
 
 TEST_F(WindowInputTest, ASecondClickIsADoubleClick) {

@@ -2,6 +2,7 @@
 #include "DeskFixture.h"
 
 #include "desk/Ctl.h"
+#include "desk/CtlCommands.h"
 #include "desk/Scene.h"
 #include "platform/desk/Socket.h"
 
@@ -15,6 +16,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 namespace corvane::test {
@@ -225,6 +227,22 @@ TEST_F(CtlTest, DragsAWindowByItsTitleBar) {
     EXPECT_EQ(desk->cgPressedMouseButtons(), 0u);
 }
 
+TEST_F(CtlTest, InputOutsideItsBoundsIsRefusedAndNothingHappens) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"click", "300", "110", "--count", "0"},
+                                               {"click", "300", "110", "--count", "11"},
+                                               {"drag", "300", "110", "350", "160", "--duration", "-1"},
+                                               {"drag", "300", "110", "350", "160", "--duration", "60001"},
+                                               {"drag", "300", "110", "350", "160", "--steps", "0"},
+                                               {"scroll", "300", "110", "0", "1e9"}}) {
+        std::string err;
+        EXPECT_EQ(ctl(args, nullptr, &err), desk::ctlFailed) << ::testing::PrintToString(args);
+        EXPECT_FALSE(err.empty());
+    }
+    EXPECT_EQ(desk->window(101).frame, Rect(100, 100, 600, 400));
+    EXPECT_EQ(desk->cgPressedMouseButtons(), 0u);
+}
+
 TEST_F(CtlTest, SetsModifierFlags) {
     std::vector<platform::cg::EventFlags> seen;
     desk->wsAddGlobalMonitor(platform::cg::maskBit(platform::cg::flagsChanged),
@@ -256,6 +274,13 @@ TEST_F(CtlTest, WrongCommandLinesGiveTheUsage) {
                                                       {"trust", "maybe"},
                                                       {"add-window"},
                                                       {"drag", "1", "2", "3"},
+                                                      {"drag", "1", "2", "3", "4", "--duration", "soon"},
+                                                      {"mouse-down", "1", "2", "--button", "thumb"},
+                                                      {"mouse-move", "1", "2", "--button", "right"},
+                                                      {"right-click", "1", "2", "--button", "left"},
+                                                      {"click", "1", "2", "--count"},
+                                                      {"scroll", "1", "2", "3"},
+                                                      {"keys", "all"},
                                                       {"list", "spaces"},
                                                       {"snapshot", "a.png", "--scale", "0"},
                                                       // Not UTF-8: JSON cannot carry it to the desk.
@@ -288,6 +313,14 @@ TEST_F(CtlTest, HelpListsTheCommandsWithoutADesk) {
     EXPECT_EQ(desk::runCtl({"--socket", folder + "/none.sock", "help"}, out, err), desk::ctlOk);
     EXPECT_NE(out.str().find("usage: corvane-desk ctl"), std::string::npos);
     EXPECT_NE(out.str().find("remove-window NUMBER"), std::string::npos);
+    for (const auto& [name, spec] : desk::commands()) {
+        // The name as a word of its own.
+        const std::regex word("(^|[ (])" + name + "([ \n]|$)", std::regex::multiline);
+        EXPECT_TRUE(std::regex_search(out.str(), word)) << name << " is not in the help";
+        for (const auto& option : spec.valueOptions) {
+            EXPECT_NE(out.str().find(option), std::string::npos) << name << " " << option;
+        }
+    }
 }
 
 std::vector<std::string>& qtMessages() {

@@ -2,6 +2,7 @@
 
 #include "desk/Ctl.h"
 #include "desk/Scene.h"
+#include "platform/appkit/Application.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -67,6 +68,13 @@ std::shared_ptr<platform::desk::DeskClient> DeskFixture::connectClient(platform:
     // A desk that goes away during a test fails the call instead of ending the test program.
     client->setOnLost([](const std::string&) {});
     clients.push_back(client);
+    return client;
+}
+
+std::shared_ptr<platform::desk::DeskClient> DeskFixture::installClient() {
+    auto client = connectClient();
+    platform::install(platform::Backend::allFrom(client, platform::schedulerPtr()));
+    platform::appkit::ensureApplication();
     return client;
 }
 

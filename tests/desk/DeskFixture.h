@@ -29,6 +29,9 @@ protected:
     // A client registered as an accessory application (its pid given, as this process serves the desk too).
     std::shared_ptr<platform::desk::DeskClient> connectClient(platform::Pid pid = clientPid,
                                                               std::string name = "Tester");
+    // A client as above, installed as this process's backend with the application framework on it: the
+    // process's own windows are windows of the desk.
+    std::shared_ptr<platform::desk::DeskClient> installClient();
     // Serves the main queue until `done` holds or `limit` has passed; whether it holds.
     bool pumpUntil(const std::function<bool()>& done,
                    std::chrono::milliseconds limit = std::chrono::seconds(3));

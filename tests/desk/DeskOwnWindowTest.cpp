@@ -39,9 +39,7 @@ class DeskOwnWindowTest : public DeskFixture {
 protected:
     void SetUp() override {
         DeskFixture::SetUp();
-        client = connectClient();
-        platform::install(platform::Backend::allFrom(client, platform::schedulerPtr()));
-        appkit::ensureApplication();
+        client = installClient();
     }
 
     std::shared_ptr<platform::desk::DeskClient> client;

@@ -129,6 +129,84 @@ TEST_F(DesktopInputTest, ListenOnlyTapCannotSwallowAndSeesMouseFirst) {
     EXPECT_EQ(cg::pressedMouseButtons(), 0u);
 }
 
+TEST_F(DesktopInputTest, TheRightAndMiddleButtonsPassTheTapsWithTheirNumbersAsTheLeftOneDoes) {
+    startThread("Corvane 입력 끌기");
+    const auto w = desk->addWindow(notesPid, {.frame = {100, 100, 400, 300}});
+    std::vector<std::pair<cg::EventType, std::int64_t>> seenByTap;
+    std::vector<std::uint32_t> held;
+    auto tap =
+        cg::createEventTap(cg::TapLocation::session, cg::TapPlacement::headInsert, cg::TapOptions::listenOnly,
+                           cg::maskBit(cg::rightMouseDown) | cg::maskBit(cg::rightMouseDragged) |
+                               cg::maskBit(cg::rightMouseUp) | cg::maskBit(cg::otherMouseDown) |
+                               cg::maskBit(cg::otherMouseDragged) | cg::maskBit(cg::otherMouseUp),
+                           [&](cg::EventType type, const cg::Event& e) -> std::optional<cg::Event> {
+                               seenByTap.emplace_back(type, e.integerField(cg::fieldMouseButtonNumber));
+                               held.push_back(cg::pressedMouseButtons());
+                               return e;
+                           });
+    tap->runLoopSource()->addTo(loop);
+
+    // In the title bar: only the left button drags a window.
+    for (int button : {1, 2}) {
+        desk->buttonDown(button, {150, 110});
+        desk->buttonDrag(button, {250, 160});
+        desk->buttonUp(button, {250, 160});
+    }
+    desk->runUntilIdle();
+
+    EXPECT_EQ(seenByTap, (std::vector<std::pair<cg::EventType, std::int64_t>>{{cg::rightMouseDown, 1},
+                                                                              {cg::rightMouseDragged, 1},
+                                                                              {cg::rightMouseUp, 1},
+                                                                              {cg::otherMouseDown, 2},
+                                                                              {cg::otherMouseDragged, 2},
+                                                                              {cg::otherMouseUp, 2}}));
+    EXPECT_EQ(held, (std::vector<std::uint32_t>{cg::rightButtonBit, cg::rightButtonBit, 0,
+                                                cg::middleButtonBit, cg::middleButtonBit, 0}));
+    EXPECT_EQ(desk->window(w).frame, (Rect{100, 100, 400, 300}));
+    EXPECT_EQ(cg::pointerLocation(), Point(250, 160));
+}
+
+TEST_F(DesktopInputTest, EachKeysFateNamesTheTapThatSwallowedItOrTheApplicationItReached) {
+    startThread("Corvane 입력 단축키");
+    desk->activate(notesPid);
+    auto tap = cg::createEventTap(cg::TapLocation::session, cg::TapPlacement::headInsert,
+                                  cg::TapOptions::active, cg::maskBit(cg::keyDown),
+                                  [&](cg::EventType, const cg::Event& e) -> std::optional<cg::Event> {
+                                      if (e.keyCode() == leftArrow) {
+                                          return std::nullopt;
+                                      }
+                                      return e;
+                                  });
+    tap->runLoopSource()->addTo(loop);
+
+    desk->keyDown(leftArrow);
+    desk->keyUp(leftArrow);
+    desk->keyDown(12, true);
+    desk->setFlags(cg::flagShift); // not a key event: not kept
+
+    const auto fates = desk->keyFates();
+    ASSERT_EQ(fates.size(), 3u);
+    EXPECT_EQ(fates[0].type, cg::keyDown);
+    ASSERT_TRUE(fates[0].swallowedBy);
+    EXPECT_EQ(fates[0].swallowedBy->pid, sim::Desktop::Options{}.ownPid) << "this process made the tap";
+    EXPECT_EQ(fates[0].swallowedBy->number, 1u);
+    EXPECT_FALSE(fates[0].receiver);
+    // The tap only takes presses: the release reaches Notes.
+    EXPECT_EQ(fates[1].type, cg::keyUp);
+    EXPECT_FALSE(fates[1].swallowedBy);
+    EXPECT_EQ(fates[1].receiver, notesPid);
+    EXPECT_EQ(fates[2].keyCode, 12);
+    EXPECT_TRUE(fates[2].autorepeat);
+    EXPECT_EQ(fates[2].receiver, notesPid);
+
+    // Only the latest are kept.
+    for (std::size_t i = 0; i < sim::Desktop::maxKeyFates; ++i) {
+        desk->keyUp(13);
+    }
+    EXPECT_EQ(desk->keyFates().size(), sim::Desktop::maxKeyFates);
+    EXPECT_EQ(desk->keyFates().front().keyCode, 13);
+}
+
 TEST_F(DesktopInputTest, DragBelowTheTitleBarDoesNotMoveTheWindow) {
     const auto w = desk->addWindow(notesPid, {.frame = {100, 100, 400, 300}});
     desk->mouseDown({150, 200});

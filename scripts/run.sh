@@ -1,34 +1,35 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the desk program (release) and shows the simulated desktop: a desk with the
-# default scene, its window list and a snapshot. The Corvane application itself is not built yet.
+# Installs what is missing, builds the desk, Corvane and its watchdog (release) and plays a short scenario on
+# them as a user would: a desk with the default scene, Corvane started on it (it starts its watchdog), one
+# window dragged onto another and held (the drop preview shows), let go (the two form a group with a tab
+# strip), the other tab clicked, the tabs switched with the shortcut, a tab chosen from the status menu, and
+# Corvane killed with SIGKILL (the watchdog puts every window back). One line per step says what it saw; a
+# snapshot follows every step. Exits non-zero when a step does not show what it should.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake --preset release
-cmake --build --preset release -j "$(nproc)" --target corvane-desk
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)" --target corvane-desk Corvane CorvaneGuardian corvane-scenario
 bin=build/release
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+pictures=$bin/scenario
 
-desk=$bin/desk/corvane-desk
-socket=$(mktemp -u /tmp/corvane-desk-run-XXXXXX.sock)
-"$desk" serve --socket "$socket" 2>/dev/null &
-desk_pid=$!
-trap 'kill "$desk_pid" 2>/dev/null || true; wait "$desk_pid" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-    "$desk" ctl --socket "$socket" ping >/dev/null 2>&1 && break
-    sleep 0.1
-done
+# With a screen, the desk's live viewer shows the scenario as it plays, when this build has one.
+viewer_pid=""
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]] && "$bin/desk/corvane-desk" 2>&1 | grep -q " view"; then
+    (sleep 1 && QT_QPA_PLATFORM= "$bin/desk/corvane-desk" view --socket "$pictures/run/desk.sock") &
+    viewer_pid=$!
+fi
 
 echo
-echo "The simulated desktop with the default scene: its windows, front to back (corvane-desk ctl list windows):"
-"$desk" ctl --socket "$socket" list windows
-snapshot=$bin/desk-snapshot.png
-"$desk" ctl --socket "$socket" snapshot "$snapshot"
+echo "The scenario (snapshots in $pictures):"
+status=0
+"$bin/tools/corvane-scenario" --desk "$bin/desk/corvane-desk" --corvane "$bin/bin/Corvane" --out "$pictures" ||
+    status=$?
+if [[ -n "$viewer_pid" ]]; then
+    kill "$viewer_pid" 2>/dev/null || true
+fi
 echo
-echo "A picture of it: $snapshot"
-echo
-echo "That desk has stopped with this script. To keep one running and drive it yourself:"
-echo "  $desk serve &      # one desk on the default socket (desk/README.md says where)"
-echo "  $desk ctl help      # the commands that drive and inspect it"
-echo "  kill %1      # stops it and removes its socket"
-echo "The watchdog and the tests: cmake --build --preset release --target CorvaneGuardian; bash scripts/test.sh"
+echo "To drive a desk yourself: $bin/desk/corvane-desk serve & then $bin/bin/Corvane &, and"
+echo "$bin/desk/corvane-desk ctl help for the commands (desk/README.md). The tests: bash scripts/test.sh"
+exit "$status"

@@ -1,4 +1,5 @@
 #include "Corvane/shell/AppDelegate.h"
+#include "Corvane/shell/EditMenu.h"
 #include "Corvane/shell/InstanceLock.h"
 #include "ax/AXWindow.h"
 #include "platform/appkit/Application.h"
@@ -51,9 +52,12 @@ int main() {
 
     platform::appkit::ensureApplication();
     platform::appkit::bindMainQueue(dynamic_cast<platform::RealScheduler&>(platform::scheduler()));
-    static auto delegate = AppDelegate::make();
-    workspace::setApplicationDelegate(delegate->systemDelegate());
+    installEditMenu();
+    // Held for the life of the process and never destroyed: the system may end the process from inside the
+    // main loop, and the windows the delegate holds must not outlive the framework's own tables.
+    static const auto* delegate = new std::shared_ptr<AppDelegate>(AppDelegate::make());
+    workspace::setApplicationDelegate((*delegate)->systemDelegate());
     platform::dispatch::async(platform::dispatch::mainQueue(),
-                              [] { delegate->applicationDidFinishLaunching(); });
+                              [] { (*delegate)->applicationDidFinishLaunching(); });
     return platform::appkit::runMainLoop();
 }

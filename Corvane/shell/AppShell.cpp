@@ -13,6 +13,7 @@
 #include "CorvaneUI/settings/SettingsWindowController.h"
 #include "core/log/EventLog.h"
 #include "platform/appkit/Alert.h"
+#include "platform/appkit/Application.h"
 #include "platform/appkit/StatusItem.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/dispatch/EventSource.h"
@@ -40,7 +41,8 @@ AppShell::AppShell(Parts parts)
       autoGrouping(std::move(parts.autoGrouping)), startInput([] {}), stopInput([] {}),
       onUpdateChanged([](bool) {}), trust(std::move(parts.trust)), firstLaunch(parts.firstLaunch),
       settings(parts.store.settings()), updates(parts.updates ? std::move(parts.updates) : Updates::make()),
-      findTabs(std::move(parts.findTabs)), reportService{.address = ui::AppLinks::report()} {}
+      findTabs(std::move(parts.findTabs)), reportService{.address = ui::AppLinks::report()},
+      endProcess([](int status) { platform::appkit::stopMainLoop(status); }) {}
 
 AppShell::~AppShell() = default;
 

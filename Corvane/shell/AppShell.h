@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Corvane/session/PresetOpener.h"
+#include "Corvane/shell/GuardianSigning.h"
 #include "core/store/PresetStore.h"
 #include "core/store/Settings.h"
 #include "core/store/SettingsStore.h"
@@ -81,6 +82,11 @@ public:
     static constexpr std::chrono::milliseconds oldGuardianPoll{250};
     static constexpr std::chrono::seconds oldGuardianWait{6};
     static constexpr int detachPassesMax = 200;
+    // A watchdog that ran this long ended by chance, not by a fault: its restarts start over.
+    static constexpr std::chrono::seconds guardianSteadyRun{60};
+    // After this many quick ends in a row no further watchdog is started.
+    static constexpr int guardianRestartsMax = 6;
+    static constexpr std::chrono::seconds guardianRestartWaitMax{30};
 
     static std::shared_ptr<AppShell> make(Parts parts);
     AppShell(const AppShell&) = delete;
@@ -100,18 +106,30 @@ public:
     void showSettings(std::optional<ui::SettingsPane> pane = std::nullopt);
     void requestTrust();
     void openSettingsUnlessPrompted();
+    // The settings window's launch-at-login switch: true when the item is registered (or awaits approval).
+    static bool setLoginItem(bool on);
+    // "leftover.json" in the data folder.
+    static std::filesystem::path leftoverFile();
     // One line of the shell in the event log.
     static void log(const std::string& message);
 
     // ---- The watchdog (AppShellGuardian.cpp)
+    // Beside this program's own executable (the build tree's or the install prefix's bin/).
+    static std::filesystem::path guardianExecutable();
     void launchGuardian();
+    // Read on first use, then kept for the life of the process.
+    const OwnSigning& ownSigning();
     void guardianEnded(int pid);
-    void waitForOldGuardians(std::chrono::steady_clock::time_point deadline, std::function<void()> done);
+    // `deadline` in uptime nanoseconds.
+    void waitForOldGuardians(std::uint64_t deadline, std::function<void()> done);
+    // How long after a watchdog ended the next one starts: doubled for every quick end in a row.
+    std::chrono::nanoseconds guardianRestartWait() const;
 
     // ---- Quit and system events (AppShellQuit.cpp)
     void quit();
     void quitNow();
     void signalQuit();
+    void installSignalSources();
     void observeSystem();
     void powerOff();
     void didWake();
@@ -222,9 +240,19 @@ public:
     ReportService reportService;
     // The saved groups being opened.
     const std::shared_ptr<PresetOpeners> openers = std::make_shared<PresetOpeners>();
+    // The start's restore and grouping of open windows waits for the next activation: the permission
+    // went away while the start waited for older watchdogs.
+    bool finishPending = false;
+    // When the current watchdog started (uptime nanoseconds) and how many ended quickly in a row.
+    std::uint64_t guardianStartedAt = 0;
+    int guardianQuickEnds = 0;
+    bool guardianGivenUp = false;
+    // Ends the process with the status once quit has run: the main loop stops and the entry returns.
+    std::function<void(int)> endProcess;
 
 private:
     explicit AppShell(Parts parts);
+    std::optional<OwnSigning> ownSigning_;
     // Runs fn on the shell later on the main queue, while it lives.
     void later(std::chrono::nanoseconds delay, std::function<void(AppShell&)> fn);
 };

@@ -26,9 +26,7 @@ constexpr long frontAppMinimumWindows = 2;
 
 std::optional<std::string> AppShell::groupableFrontApp() const {
     dispatch::assertMain();
-    if (!active) {
-        return std::nullopt;
-    }
+    // Offered without the permission too: choosing it then shows onboarding.
     const auto front = workspace::frontmostApplication();
     if (!front || front->pid == workspace::currentApplication().pid || !front->bundleID) {
         return std::nullopt;

@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace platform::appkit {
+struct MenuItem;
 class Menu;
 class Popover;
 class StatusItem;
@@ -38,8 +39,13 @@ public:
                        std::function<void(std::vector<std::uint32_t>)> onGroup);
     std::unique_ptr<WindowPicker> groupPicker(std::vector<WindowCandidate> candidates,
                                               std::function<void(std::vector<std::uint32_t>)> onGroup);
-    static std::string truncateTitle(const std::string& title);
-    static std::string groupTitle(const std::vector<std::string>& titles);
+    // At most `limit` characters as the user sees them: a longer title ends in "…", an empty one is "—".
+    static std::string truncateTitle(const std::string& title, std::size_t limit);
+    // The shown tab's title (the first when `active` is outside) and "+N more" for the others.
+    static std::string groupTitle(const std::vector<std::string>& titles, int active);
+
+    static constexpr std::size_t tabTitleLimit = 48;
+    static constexpr std::size_t groupTitleLimit = 32;
 
     // ---- Fields
     std::function<void(State&)> decorate;
@@ -63,6 +69,19 @@ public:
     std::function<void()> onQuit;
     std::weak_ptr<platform::appkit::StatusItem> statusItem;
     std::unique_ptr<platform::appkit::Popover> popover;
+
+private:
+    void addGroups(const State& snapshot);
+    void addPresets(const State& snapshot);
+    void addHelpAndQuit();
+    // An item whose choice runs `callback` when it is set.
+    platform::appkit::MenuItem commandItem(const std::string& title, std::function<void()> AppMenu::*callback,
+                                           const char* symbol = nullptr);
+
+    // The picker shown in the popover.
+    std::unique_ptr<WindowPicker> picker_;
+    // Gone with this menu: work queued for later checks it.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace corvane::ui

@@ -38,6 +38,8 @@ struct MenuItem {
     bool sectionHeader = false;
     // Runs after the menu closed, with the chosen item.
     std::function<void(const MenuItem&)> action;
+    // Without `action`: the standard action sent to the first responder ("copy:", "performClose:").
+    std::string responderAction;
 
     static MenuItem separatorItem();
     static MenuItem sectionHeaderItem(std::string title);

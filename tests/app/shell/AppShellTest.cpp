@@ -2,7 +2,7 @@
 
 #include "Corvane/autogroup/AutoGrouping.h"
 #include "Corvane/session/Session.h"
-#include "app/engine/EngineFixture.h"
+#include "app/shell/ShellFixture.h"
 #include "core/store/Settings.h"
 #include "platform/cg/OwnWindows.h"
 #include "platform/workspace/Workspace.h"
@@ -15,26 +15,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The shell over the engine of the engine stories (Notes with two windows, Mail with one), active, with a
-// settings store of its own.
-class AppShellTest : public test::EngineTest {
+class AppShellTest : public test::ShellTest {
 public:
     static constexpr platform::Pid paint = 503;
 
     void SetUp() override {
-        EngineTest::SetUp();
-        store = std::make_unique<core::SettingsStore>(home.path() / "settings.json",
-                                                      std::chrono::system_clock::now());
-        shell = AppShell::make({.store = *store,
-                                .engine = engine,
-                                .session = Session::make(engine),
-                                .autoGrouping = AutoGrouping::make(engine),
-                                .trust = [] { return true; }});
+        ShellTest::SetUp();
         shell->active = true;
-    }
-    void TearDown() override {
-        shell.reset();
-        EngineTest::TearDown();
     }
 
     std::optional<std::string> offerFor(platform::Pid pid) {
@@ -47,9 +34,6 @@ public:
             std::count_if(systemLog.begin(), systemLog.end(),
                           [&](const std::string& line) { return line.find(fragment) != std::string::npos; }));
     }
-
-    std::unique_ptr<core::SettingsStore> store;
-    std::shared_ptr<AppShell> shell;
 };
 
 // The front application's windows, and whether the menu offers to group them.
@@ -91,7 +75,8 @@ TEST_F(AppShellTest, TheFrontApplicationIsNotOfferedWhenItMayNotBeGrouped) {
     EXPECT_EQ(offerFor(notes), "Notes");
 
     shell->active = false;
-    EXPECT_FALSE(shell->groupableFrontApp()) << "the shell is not active";
+    EXPECT_EQ(shell->groupableFrontApp(), "Notes")
+        << "offered without the permission: choosing it shows onboarding";
     shell->active = true;
 
     engine->markStalled(notes);

@@ -1,6 +1,7 @@
 #include "StripFixture.h"
 
 #include "platform/appkit/Menu.h"
+#include "ui/MenuLines.h"
 
 #include <gtest/gtest.h>
 
@@ -11,29 +12,7 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-// What a menu shows: each item's title, "(off)" when disabled, "[x]" when ticked, "-" for separators.
-Lines shown(const Menu& menu) {
-    Lines lines;
-    for (std::size_t i = 0; i < menu.items.size(); ++i) {
-        const auto& item = menu.items[i];
-        if (item.separator) {
-            lines.push_back("-");
-            continue;
-        }
-        std::string line = item.title;
-        if (item.state == ControlState::on) {
-            line += " [x]";
-        }
-        if (!menu.isSelectable(i) && !item.submenu) {
-            line += " (off)";
-        }
-        if (item.submenu) {
-            line += " >";
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
+using test::shown;
 
 class TabStripMenuTest : public StripFixture {
 protected:

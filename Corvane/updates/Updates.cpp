@@ -128,16 +128,6 @@ void Updates::checkSoon() {
     });
 }
 
-void Updates::installOrCheck() {}
-
-std::string Updates::appVersion() {
-    return platform::bundle::mainBundle().infoString("CFBundleShortVersionString").value_or("dev");
-}
-
-std::string Updates::appBuild() {
-    return platform::bundle::mainBundle().infoString("CFBundleVersion").value_or("dev");
-}
-
 void Updates::setReady(std::optional<std::string> version, std::function<void()> installNow) {
     ready = std::move(version);
     install = std::move(installNow);

@@ -26,7 +26,8 @@ private:
     };
 
     // The kept piece of a group equal to `group` not taken yet, preferring the one at `position`.
-    std::optional<std::size_t> kept(const TabGroup& group, std::size_t position, std::vector<bool>& taken) const;
+    std::optional<std::size_t> kept(const TabGroup& group, std::size_t position,
+                                    std::vector<bool>& taken) const;
 
     std::vector<Piece> pieces_;
 };

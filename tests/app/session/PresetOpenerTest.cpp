@@ -48,7 +48,9 @@ public:
     }
 
     static std::string urlOf(const std::filesystem::path& path) {
-        return QUrl::fromLocalFile(QString::fromStdString(path.string())).toString(QUrl::FullyEncoded).toStdString();
+        return QUrl::fromLocalFile(QString::fromStdString(path.string()))
+            .toString(QUrl::FullyEncoded)
+            .toStdString();
     }
     // Both applications quit; Mail brings back only its Inbox one second after it is launched.
     void quitAll() {
@@ -60,7 +62,8 @@ public:
     }
     std::shared_ptr<PresetOpener> open(std::set<std::string> excluded = {}) {
         auto opener = PresetOpener::make(
-            preset, engine, std::move(excluded), [this](const PresetOpener::Result& r) { result = r; }, openers);
+            preset, engine, std::move(excluded), [this](const PresetOpener::Result& r) { result = r; },
+            openers);
         openers->openers.emplace(preset.id, opener);
         opener->start();
         desk->runUntilIdle();
@@ -115,7 +118,8 @@ TEST_F(PresetOpenerTest, ADocumentThatIsNowASymbolicLinkIsNotOpened) {
     desk->runUntilIdle();
 
     const auto urls = opened();
-    EXPECT_TRUE(std::none_of(urls.begin(), urls.end(), [](const std::string& u) { return u.ends_with(".txt"); }));
+    EXPECT_TRUE(
+        std::none_of(urls.begin(), urls.end(), [](const std::string& u) { return u.ends_with(".txt"); }));
     ASSERT_TRUE(result);
     // Notes was launched for the tab, but no window of it came: Plan is missing too, and Inbox alone
     // makes no group.
@@ -168,7 +172,8 @@ TEST_F(PresetOpenerTest, AHungApplicationCostsTheMainThreadAtMostOneMessagingTim
 TEST(PresetOpenerChecks, ASavedBundleIdentifierMustBeWellFormed) {
     EXPECT_TRUE(wellFormedBundleID("com.example.notes"));
     EXPECT_TRUE(wellFormedBundleID("org.example-app.Mail2"));
-    for (const std::string bad : {"", ".com.example", "com.example.", "com/../example", "com example", "a;b"}) {
+    for (const std::string bad :
+         {"", ".com.example", "com.example.", "com/../example", "com example", "a;b"}) {
         EXPECT_FALSE(wellFormedBundleID(bad)) << bad;
     }
 }
@@ -179,7 +184,8 @@ TEST_F(PresetOpenerTest, AnUnreadableDocumentIsNotOpened) {
     if (!rootReads) {
         EXPECT_FALSE(documentURL(urlOf(plan)));
     }
-    std::filesystem::permissions(plan, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(plan,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(documentURL(urlOf(plan)), urlOf(plan));
 }
 
@@ -187,8 +193,9 @@ TEST_F(PresetOpenerTest, TheResultAlertNamesTheMissingTabsOrTheEnginesReason) {
     platform::appkit::ensureApplication();
     core::L10n::setLanguage(core::Language::en);
     std::vector<std::pair<std::string, std::string>> shown;
-    platform::appkit::setModalResponder(
-        [&](platform::appkit::Alert& alert) { shown.emplace_back(alert.messageText, alert.informativeText); });
+    platform::appkit::setModalResponder([&](platform::appkit::Alert& alert) {
+        shown.emplace_back(alert.messageText, alert.informativeText);
+    });
     AppShell::presetResultAlert("Work", {std::vector<std::string>{"Draft box", ""}, false, std::nullopt});
     AppShell::presetResultAlert("Work", {std::nullopt, true, std::nullopt});
     AppShell::presetResultAlert("Work", {std::nullopt, false, "101 는 전체 화면"});
@@ -197,7 +204,8 @@ TEST_F(PresetOpenerTest, TheResultAlertNamesTheMissingTabsOrTheEnginesReason) {
     EXPECT_EQ(shown[0].second,
               "These tabs were left out because their windows didn’t open:\n• Draft box\n• Untitled");
     EXPECT_EQ(shown[1].first, "Couldn’t open “Work”");
-    EXPECT_TRUE(shown[1].second.starts_with("Fewer than two of its windows could be found.\n\nIf macOS asked"));
+    EXPECT_TRUE(
+        shown[1].second.starts_with("Fewer than two of its windows could be found.\n\nIf macOS asked"));
     EXPECT_EQ(shown[2].second, "101 는 전체 화면");
 }
 

@@ -48,7 +48,8 @@ std::vector<TabGroup> variedGroups() {
                               "AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE");
     resting.room = Size{1440, 875};
 
-    TabGroup split = withID(group({tab(7), tab(8), tab(9)}, 0, {0, 0}), "01234567-89AB-4CDE-8F01-23456789ABCD");
+    TabGroup split =
+        withID(group({tab(7), tab(8), tab(9)}, 0, {0, 0}), "01234567-89AB-4CDE-8F01-23456789ABCD");
     split.split = Split(std::uint32_t{8}, 7, Size{1200, 800}, 0.4, true);
     split.tabs[2].title = "a\u0001b\u007f\u00e9";
 
@@ -84,19 +85,26 @@ TEST_F(StateFileWriterTest, WritesTheBytesOfTheWholeDocumentThroughEveryChange) 
     const Step steps[] = {
         {"first save", [] {}},
         {"a switch", [&] { groups[0].active = 2; }},
-        {"a renamed tab", [&] { groups[1].tabs[0].mark = TabMark{"새 이름", std::nullopt, std::nullopt}; }},
+        {"a renamed tab",
+         [&] {
+             groups[1].tabs[0].mark = TabMark{"새 이름", std::nullopt, std::nullopt};
+         }},
         {"a title change only", [&] { groups[2].tabs[0].title = "Другое"; }},
         {"a group gone from the middle", [&] { groups.erase(groups.begin() + 1); }},
         {"a group first", [&] { groups.insert(groups.begin(), variedGroups()[1]); }},
         {"groups reordered", [&] { std::swap(groups[0], groups[2]); }},
-        {"a released group kept as leftover", [&] {
+        {"a released group kept as leftover",
+         [&] {
              leftovers.push_back(groups.back());
              groups.pop_back();
          }},
         {"a leftover and a group with the same id", [&] { groups.push_back(leftovers.back()); }},
         {"a leftover put back", [&] { leftovers.clear(); }},
         {"a split ended", [&] { groups[1].split.reset(); }},
-        {"a moved group", [&] { groups[0] = anchoredAt(groups[0], {-10.5, 99}); }},
+        {"a moved group",
+         [&] {
+             groups[0] = anchoredAt(groups[0], {-10.5, 99});
+         }},
         {"nothing changed", [] {}},
         {"no groups", [&] { groups.clear(); }},
     };

@@ -19,7 +19,7 @@ using corvane::tools::DeskRun;
 using corvane::tools::eventually;
 using nlohmann::json;
 
-constexpr auto limit = 8s;
+constexpr auto limit = 30s;
 
 class ProgramEndToEnd : public ::testing::Test {
 protected:

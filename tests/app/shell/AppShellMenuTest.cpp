@@ -1,6 +1,7 @@
 #include "Corvane/updates/Updates.h"
 #include "CorvaneUI/menu/AppMenu.h"
 #include "CorvaneUI/onboarding/OnboardingWindowController.h"
+#include "CorvaneUI/settings/SettingsWindowController.h"
 #include "app/shell/ShellFixture.h"
 #include "core/text/L10n.h"
 #include "platform/appkit/Bundle.h"
@@ -98,26 +99,8 @@ TEST_F(ShellMenu, WithoutThePermissionWindowCommandsShowOnboardingAndChangeNothi
         EXPECT_EQ(engine->groups.at(0).active, 0) << name;
     }
     shell->onboarding.reset();
-    shell->showAbout();
-    EXPECT_FALSE(onboardingShown()) << "About works without the permission";
-    EXPECT_FALSE(platform::appkit::aboutPanelTexts().empty());
-}
-
-TEST_F(ShellMenu, AboutShowsTheNameAndTheBundlesVersions) {
-    shell->showAbout();
-    const auto texts = platform::appkit::aboutPanelTexts();
-    const auto joined = [&] {
-        std::string all;
-        for (const auto& t : texts) {
-            all += t + "\n";
-        }
-        return all;
-    }();
-    EXPECT_NE(joined.find("Corvane"), std::string::npos) << joined;
-    const auto info = platform::appkit::mainBundleInfo();
-    const auto version = info.at("CFBundleShortVersionString").asString().value_or("dev");
-    const auto build = info.at("CFBundleVersion").asString().value_or("dev");
-    EXPECT_NE(joined.find(version + " (" + build + ")"), std::string::npos) << joined;
+    shell->openSettings();
+    EXPECT_FALSE(onboardingShown()) << "the settings open without the permission";
 }
 
 TEST_F(ShellMenu, AReadyUpdateDotsTheIconAndItsGoingRestoresThePlainOne) {

@@ -31,16 +31,20 @@ protected:
         DesktopFixture::SetUp();
         appkit::ensureApplication();
         app::installEditMenu();
-        auto* layout = new QVBoxLayout(&content);
-        layout->addWidget(&first);
-        layout->addWidget(&second);
+        contentView = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(contentView.get());
+        first = new QLineEdit("hello there");
+        second = new QLineEdit;
+        layout->addWidget(first);
+        layout->addWidget(second);
         window = std::make_unique<appkit::Window>(Rect{100, 100, 300, 120});
-        window->setContentView(&content);
+        window->setContentView(contentView.get());
         window->makeKeyAndOrderFront();
     }
     void TearDown() override {
         appkit::setMainMenu(nullptr);
         window.reset();
+        contentView.reset();
         DesktopFixture::TearDown();
     }
     // The user presses the key with command (and shift) held.
@@ -54,9 +58,10 @@ protected:
         appkit::deliverEvent(0, event);
     }
 
-    QWidget content;
-    QLineEdit first{"hello there"};
-    QLineEdit second;
+    // Made once the application exists.
+    std::unique_ptr<QWidget> contentView;
+    QLineEdit* first = nullptr;
+    QLineEdit* second = nullptr;
     std::unique_ptr<appkit::Window> window;
 };
 
@@ -75,22 +80,22 @@ TEST_F(EditMenu, TheHiddenMenuHoldsTheSevenEditingItems) {
 }
 
 TEST_F(EditMenu, SelectAllCopyAndPasteWorkInATextFieldOfAnOwnWindow) {
-    window->makeFirstResponder(&first);
+    window->makeFirstResponder(first);
     press(Qt::Key_A);
-    EXPECT_EQ(first.selectedText(), "hello there");
+    EXPECT_EQ(first->selectedText(), "hello there");
     press(Qt::Key_C);
     EXPECT_EQ(QApplication::clipboard()->text(), "hello there");
 
-    window->makeFirstResponder(&second);
+    window->makeFirstResponder(second);
     press(Qt::Key_V);
-    EXPECT_EQ(second.text(), "hello there");
+    EXPECT_EQ(second->text(), "hello there");
     press(Qt::Key_Z);
-    EXPECT_EQ(second.text(), "") << "undo";
+    EXPECT_EQ(second->text(), "") << "undo";
     press(Qt::Key_Z, true);
-    EXPECT_EQ(second.text(), "hello there") << "redo";
+    EXPECT_EQ(second->text(), "hello there") << "redo";
     press(Qt::Key_A);
     press(Qt::Key_X);
-    EXPECT_EQ(second.text(), "");
+    EXPECT_EQ(second->text(), "");
 }
 
 TEST_F(EditMenu, CommandWClosesTheKeyWindow) {

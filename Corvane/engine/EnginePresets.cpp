@@ -74,7 +74,8 @@ std::vector<core::LiveWindow> Engine::presetLiveWindows(const std::set<std::stri
     dispatch::assertMain();
     std::set<std::int32_t> pids;
     for (const auto& app : workspace::runningApplications()) {
-        if (app.bundleID && !app.terminated && bundleIDs.contains(*app.bundleID)) {
+        // A stalled application is not asked again: each ask would cost another messaging timeout.
+        if (app.bundleID && !app.terminated && bundleIDs.contains(*app.bundleID) && !isStalled(app.pid)) {
             pids.insert(app.pid);
         }
     }

@@ -160,13 +160,17 @@ TEST_F(PresetOpenerTest, AHungApplicationCostsTheMainThreadAtMostOneMessagingTim
     desk->hang(mail);
     const auto before = platform::dispatch::uptimeNanos();
     open();
+    // Matching asks Mail once and finds it hung: one timeout, then it is stalled and skipped.
+    EXPECT_LE(platform::dispatch::uptimeNanos() - before, std::chrono::nanoseconds(1100ms).count());
+    EXPECT_TRUE(engine->isStalled(mail));
+    const auto waiting = platform::dispatch::uptimeNanos();
     desk->advance(15s);
     desk->runUntilIdle();
     ASSERT_TRUE(result);
     EXPECT_FALSE(result->missing);
-    EXPECT_TRUE(engine->isStalled(mail));
-    // Fifteen seconds passed on the clock; the calls into Mail took at most one timeout of them.
-    EXPECT_LE(platform::dispatch::uptimeNanos() - before, std::chrono::nanoseconds(16100ms).count());
+    // The engine's own probe of Mail runs off the main thread and may end one timeout past the wait;
+    // any ask from the opener's ticks would add a timeout each.
+    EXPECT_LE(platform::dispatch::uptimeNanos() - waiting, std::chrono::nanoseconds(16100ms).count());
 }
 
 TEST(PresetOpenerChecks, ASavedBundleIdentifierMustBeWellFormed) {

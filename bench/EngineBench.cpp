@@ -20,8 +20,19 @@ using corvane::Rect;
 constexpr int groupCount = 50;
 constexpr int tabsPerGroup = 10;
 
+// Whose windows the groups hold. No application has windows in two groups: activating one brings no other
+// group's window forward, so that every iteration is one switch of one group (and not every group following
+// along).
+enum class Apps {
+    // Every tab another application's window (500 applications).
+    mixed,
+    // Each group the windows of one application (50 applications): a switch also watches the group's other
+    // windows for the application putting one of them over the raised one.
+    onePerGroup,
+};
+
 struct SwitchDesk {
-    SwitchDesk() {
+    explicit SwitchDesk(Apps apps = Apps::mixed) {
         desk = platform::sim::Desktop::virtualTime();
         desk->addDisplay({.frame = {0, 0, 2560, 1440}});
         corvane::ax::AXWindow::limitMessaging();
@@ -29,10 +40,10 @@ struct SwitchDesk {
         for (int g = 0; g < groupCount; ++g) {
             std::vector<std::uint32_t> windows;
             for (int t = 0; t < tabsPerGroup; ++t) {
-                const platform::Pid pid = 500 + t;
-                if (g == 0) {
+                const platform::Pid pid = apps == Apps::mixed ? 500 + g * tabsPerGroup + t : 500 + g;
+                if (apps == Apps::mixed || t == 0) {
                     desk->addApp(
-                        {.pid = pid, .bundleID = "com.example.app" + std::to_string(t), .name = "App"});
+                        {.pid = pid, .bundleID = "com.example.app" + std::to_string(pid), .name = "App"});
                 }
                 windows.push_back(
                     desk->addWindow(pid, {.frame = {40.0 * (g % 20), 30.0 + 20 * (g % 25), 900, 700}}));
@@ -56,28 +67,49 @@ struct SwitchDesk {
 };
 
 // One switch, and then everything it arms (the switch check 0.4 s later) run on virtual time.
-void BM_EngineTabSwitch(benchmark::State& state) {
-    SwitchDesk bench;
+void BM_EngineTabSwitch(benchmark::State& state, Apps apps) {
+    SwitchDesk bench(apps);
+    int saves = 0;
+    bench.engine->onSave = [&saves] { ++saves; };
     int k = 0;
     for (auto _ : state) {
         const auto g = k % groupCount;
         const auto tab = (k / groupCount + 1) % tabsPerGroup;
+        if (bench.engine->groups[g].active == tab) {
+            state.SkipWithError("the tab to switch to is shown already");
+            break;
+        }
         benchmark::DoNotOptimize(bench.engine->switchTab(bench.ids[g], tab, std::nullopt));
         bench.desk->advance(450ms);
         ++k;
     }
+    state.counters["saves"] = benchmark::Counter(saves, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_EngineTabSwitch)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_EngineTabSwitch, mixed, Apps::mixed)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_EngineTabSwitch, onePerGroup, Apps::onePerGroup)->Unit(benchmark::kMicrosecond);
 
-// The two shares of a switch that grow with the number of windows: the state file with 500 tabs, and one
-// read of the simulated window server's list.
+// The two shares of a switch that grow with the number of windows: the state file with 500 tabs after one
+// group changed (as after a switch) and with nothing changed, and one read of the simulated window server's
+// list.
 void BM_EngineSave(benchmark::State& state) {
+    SwitchDesk bench;
+    int k = 0;
+    for (auto _ : state) {
+        auto& group = bench.engine->groups[k % groupCount];
+        group.active = (group.active + 1) % tabsPerGroup;
+        bench.engine->save();
+        ++k;
+    }
+}
+BENCHMARK(BM_EngineSave)->Unit(benchmark::kMicrosecond);
+
+void BM_EngineSaveUnchanged(benchmark::State& state) {
     SwitchDesk bench;
     for (auto _ : state) {
         bench.engine->save();
     }
 }
-BENCHMARK(BM_EngineSave)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineSaveUnchanged)->Unit(benchmark::kMicrosecond);
 
 void BM_WindowListRead(benchmark::State& state) {
     SwitchDesk bench;

@@ -413,8 +413,9 @@ private:
     // Remembers (or forgets) the size a window stopped at when asked for want's size, confirmed by the
     // window's own report.
     void recordSnap(std::uint32_t window, const Rect& want, const Rect& seen);
-    // A window server snapshot as window number -> rectangle, the frontmost entry winning.
-    static std::map<std::uint32_t, Rect> snapshotRects();
+    // A window server snapshot of the group's on-screen windows as window number -> rectangle, the frontmost
+    // entry winning.
+    static std::map<std::uint32_t, Rect> snapshotRects(const core::TabGroup& group);
     static std::vector<std::uint32_t> windowIDs(const core::TabGroup& group);
     // A group ended or a window left it: a press, drag or group move it was the subject of ends with it.
     void endMoves(std::optional<core::Uuid> group, std::optional<std::uint32_t> window);

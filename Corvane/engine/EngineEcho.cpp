@@ -65,8 +65,17 @@ void Engine::echoTick() {
         stop();
         return;
     }
-    for (const auto& win : core::currentWindows()) {
-        if (win.layer != 0 || watch.tabs.count(win.id) == 0) {
+    // Every few milliseconds: only the windows in front of the raised one, when it is on screen as an
+    // ordinary window; otherwise, of the hundreds of windows, the group's.
+    auto list = core::currentWindowsDownTo(watch.window);
+    if (!list || list->back().layer != 0) {
+        list = core::currentWindowsAmong(watch.tabs);
+    }
+    for (const auto& win : *list) {
+        if (watch.tabs.count(win.id) == 0) {
+            continue;
+        }
+        if (win.layer != 0) {
             continue;
         }
         if (watch.siblings.count(win.id) == 0) {

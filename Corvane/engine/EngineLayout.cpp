@@ -58,7 +58,7 @@ void Engine::layout(const core::Uuid& id, bool raise, int depth) {
     } else {
         lastRight.erase(id);
     }
-    const auto snapshot = snapshotRects();
+    const auto snapshot = snapshotRects(g);
     const int a = g.clampedActive().value_or(0);
     const auto shownCap = snappedCap(g.tabs[a].windowID, frames[a].size);
     bumpOurs();
@@ -176,7 +176,7 @@ void Engine::fitHidden(int gi) {
     if (g.tabs.empty() || !g.tabs[a].isAwake() || isStalled(g.tabs[a].pid)) {
         return;
     }
-    const auto snapshot = snapshotRects();
+    const auto snapshot = snapshotRects(g);
     for (int i = 0; i < g.count(); ++i) {
         const auto& tab = g.tabs[i];
         const auto seen = snapshot.find(tab.windowID);

@@ -15,8 +15,15 @@ std::vector<std::uint32_t> Engine::waitSync(const std::map<std::uint32_t, Rect>&
         return {};
     }
     const auto deadline = dispatch::uptimeNanos() + static_cast<std::uint64_t>(syncLimitMs * 1'000'000);
+    std::set<std::uint32_t> watched(among.begin(), among.end());
+    for (const auto& entry : frames) {
+        watched.insert(entry.first);
+    }
+    if (front) {
+        watched.insert(*front);
+    }
     while (true) {
-        const auto list = core::currentWindows();
+        const auto list = core::currentWindowsAmong(watched);
         std::vector<std::uint32_t> notYet;
         for (const auto& entry : frames) {
             const auto window = entry.first;

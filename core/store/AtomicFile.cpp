@@ -75,7 +75,12 @@ void writeFileAtomically(const fs::path& file, std::string_view bytes) {
     if (const FileRead existing = readWholeFile(file); existing.status == FileRead::Status::unreadable) {
         throw CorvaneError("refusing to replace unreadable " + file.string() + ": " + existing.error);
     }
+    replaceOwnFileAtomically(file, bytes);
+}
 
+void replaceOwnFileAtomically(const fs::path& file, std::string_view bytes) {
+    const fs::path folder = file.parent_path();
+    std::error_code ec;
     const fs::path temp =
         folder / ("." + file.filename().string() + "." + Uuid::random().toString() + ".tmp");
     {

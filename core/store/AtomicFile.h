@@ -24,4 +24,8 @@ FileRead readWholeFile(const std::filesystem::path& file);
 // Failures throw CorvaneError and leave the old file as it was.
 void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
+// As writeFileAtomically, for a writer that knows the file at `file` is the one it wrote itself, unchanged
+// since (its FileStamp says so), and so readable: neither the folder nor the old file is looked at first.
+void replaceOwnFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
 } // namespace corvane::core

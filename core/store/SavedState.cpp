@@ -42,6 +42,12 @@ std::string stateGroupText(const TabGroup& group) {
 }
 
 std::string stateFileText(std::int32_t zarnPID, const std::vector<std::string_view>& groupTexts) {
+    std::string out;
+    stateFileText(zarnPID, groupTexts, out);
+    return out;
+}
+
+void stateFileText(std::int32_t zarnPID, const std::vector<std::string_view>& groupTexts, std::string& out) {
     // The compact text of an object is its members' texts in order, without whitespace; so is an array's.
     constexpr std::string_view head = "{\"zarnPID\":";
     constexpr std::string_view middle = ",\"groups\":[";
@@ -51,7 +57,7 @@ std::string stateFileText(std::int32_t zarnPID, const std::vector<std::string_vi
     for (const auto text : groupTexts) {
         size += text.size();
     }
-    std::string out;
+    out.clear();
     out.reserve(size);
     out.append(head).append(pid).append(middle);
     for (std::size_t i = 0; i < groupTexts.size(); ++i) {
@@ -61,7 +67,6 @@ std::string stateFileText(std::int32_t zarnPID, const std::vector<std::string_vi
         out.append(groupTexts[i]);
     }
     out.append(tail);
-    return out;
 }
 
 json::Json encode(const SavedState& state) {

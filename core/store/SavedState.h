@@ -45,6 +45,8 @@ json::Json encode(const SavedState& state);
 std::string stateGroupText(const TabGroup& group);
 // The state file's text from its groups' texts: byte for byte the compact text of encode(SavedState).
 std::string stateFileText(std::int32_t zarnPID, const std::vector<std::string_view>& groupTexts);
+// The same text in `out`, whose room is used again (a writer that keeps one buffer allocates nothing).
+void stateFileText(std::int32_t zarnPID, const std::vector<std::string_view>& groupTexts, std::string& out);
 void decode(const json::Json& j, SavedState& out);
 
 // The load-time check of one stored group: the repaired copy, or nothing to drop the group. Tabs whose

@@ -58,7 +58,25 @@ void StateFileWriter::save(const std::filesystem::path& url, std::int32_t zarnPI
     for (const auto& piece : pieces_) {
         texts.emplace_back(piece.text);
     }
-    writeFileAtomically(url, stateFileText(zarnPID, texts));
+    stateFileText(zarnPID, texts, next_);
+
+    const auto stamp = platform::system::fileStamp(url);
+    const bool ours = written_ && written_->url == url && stamp == written_->stamp;
+    if (ours && written_->text == next_) {
+        return;
+    }
+    // Until the new file stands, what is on disk is not known for sure.
+    std::string spare = written_ ? std::move(written_->text) : std::string();
+    written_.reset();
+    if (ours) {
+        replaceOwnFileAtomically(url, next_);
+    } else {
+        writeFileAtomically(url, next_);
+    }
+    if (const auto now = platform::system::fileStamp(url)) {
+        written_ = Written{url, std::move(next_), *now};
+    }
+    next_ = std::move(spare);
 }
 
 } // namespace corvane::core

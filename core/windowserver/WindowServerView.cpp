@@ -34,6 +34,11 @@ const platform::cf::Array* dictionaries(const std::optional<platform::cf::Array>
     return allDictionaries ? &*answer : nullptr;
 }
 
+std::optional<std::uint32_t> windowNumberOf(const platform::cf::Value& entry) {
+    const auto* number = entry.find(platform::cg::windowNumberKey);
+    return number ? number->asUInt32() : std::nullopt;
+}
+
 std::optional<Rect> boundsOf(const platform::cf::Value& entry) {
     const auto* bounds = entry.find(platform::cg::windowBoundsKey);
     return bounds ? platform::cf::rectFromDictionary(*bounds) : std::nullopt;
@@ -104,6 +109,43 @@ std::vector<Win> currentWindows() {
     return windows;
 }
 
+std::vector<Win> currentWindowsAmong(const std::set<std::uint32_t>& windows) {
+    std::vector<Win> found;
+    if (const auto entries = onScreenEntries()) {
+        for (const auto& entry : *entries) {
+            const auto number = windowNumberOf(entry);
+            if (!number || !windows.contains(*number)) {
+                continue;
+            }
+            if (auto win = winFromInfo(entry)) {
+                found.push_back(*win);
+            }
+        }
+    }
+    return found;
+}
+
+std::optional<std::vector<Win>> currentWindowsDownTo(std::uint32_t window) {
+    namespace cg = platform::cg;
+    const auto answer = cg::windowList(
+        cg::listOnScreenAboveWindow | cg::listIncludingWindow | cg::listExcludeDesktopElements, window);
+    const auto* entries = dictionaries(answer);
+    if (entries == nullptr) {
+        return std::nullopt;
+    }
+    std::vector<Win> windows;
+    windows.reserve(entries->size());
+    for (const auto& entry : *entries) {
+        if (auto win = winFromInfo(entry)) {
+            windows.push_back(*win);
+        }
+    }
+    if (windows.empty() || windows.back().id != window) {
+        return std::nullopt;
+    }
+    return windows;
+}
+
 std::optional<WindowInfo> windowInfo(std::uint32_t window) {
     const auto answer = platform::cg::describeWindows({window});
     const auto* entries = dictionaries(answer);
@@ -117,6 +159,25 @@ std::optional<WindowInfo> windowInfo(std::uint32_t window) {
     }
     const auto* onScreen = first.find(platform::cg::windowIsOnscreenKey);
     return WindowInfo{*rect, onScreen ? onScreen->asBool().value_or(false) : false};
+}
+
+std::set<std::uint32_t> describedWindows(const std::vector<std::uint32_t>& windows) {
+    std::set<std::uint32_t> described;
+    if (windows.empty()) {
+        return described;
+    }
+    const auto answer = platform::cg::describeWindows(windows);
+    const auto* entries = dictionaries(answer);
+    if (entries == nullptr) {
+        return described;
+    }
+    for (const auto& entry : *entries) {
+        const auto id = windowNumberOf(entry);
+        if (id && boundsOf(entry)) {
+            described.insert(*id);
+        }
+    }
+    return described;
 }
 
 bool isRealWindowSubrole(const std::optional<std::string>& subrole, bool hasFullScreenButton) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,13 +34,23 @@ struct RaisedWindow {
 
 // One entry of the window list; nothing when its number, owner or bounds are missing or malformed.
 std::optional<Win> winFromInfo(const platform::cf::Value& entry);
+
 // The window server's entries of on-screen windows, front to back; nothing when it does not answer or an
 // entry is not a dictionary.
 std::optional<platform::cf::Array> onScreenEntries();
 // On-screen windows, front to back; [] when the window server does not answer.
 std::vector<Win> currentWindows();
+// Those of currentWindows() whose numbers are among `windows`, in the same order: for a reader that looks
+// for a group's few windows among hundreds, only their entries are read whole.
+std::vector<Win> currentWindowsAmong(const std::set<std::uint32_t>& windows);
+// The start of currentWindows() down to `window`, which ends it: the windows in front of it, usually few.
+// Nothing when `window` is not on screen, not readable or the window server does not answer.
+std::optional<std::vector<Win>> currentWindowsDownTo(std::uint32_t window);
 // The frame of one window, also off screen; no value when the window server does not describe it.
 std::optional<WindowInfo> windowInfo(std::uint32_t window);
+// Those of `windows` the window server describes with a frame (also off screen), asked in one request: the
+// windows for which windowInfo answers. None when the window server does not answer.
+std::set<std::uint32_t> describedWindows(const std::vector<std::uint32_t>& windows);
 
 bool isRealWindowSubrole(const std::optional<std::string>& subrole, bool hasFullScreenButton);
 

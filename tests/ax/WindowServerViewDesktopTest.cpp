@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 using namespace corvane;
 using namespace corvane::core;
 namespace sim = platform::sim;
@@ -117,4 +120,88 @@ TEST_F(Snapshot, TheCachedListIsTheListThroughEveryChange) {
         desk->runUntilIdle();
         EXPECT_EQ(cache.currentWindows(), currentWindows());
     }
+}
+
+// Asked together, the windows are described as windowInfo describes each alone.
+TEST_F(Snapshot, DescribedWindowsAreThoseWindowInfoDescribes) {
+    const auto gone = desk->addWindow(notes, {.frame = {10, 10, 300, 200}});
+    const auto unbounded = desk->addWindow(notes, {.frame = {20, 20, 300, 200}});
+    desk->destroyWindow(gone);
+    desk->setListEntryEditor(unbounded, [](cf::Dictionary& d) { d.erase("kCGWindowBounds"); });
+    desk->minimize(back);
+    desk->runUntilIdle();
+    const std::vector<std::uint32_t> asked{front, back, gone, unbounded, 9999};
+    std::set<std::uint32_t> oneByOne;
+    for (const auto window : asked) {
+        if (windowInfo(window)) {
+            oneByOne.insert(window);
+        }
+    }
+    EXPECT_EQ(oneByOne, (std::set<std::uint32_t>{front, back}));
+    EXPECT_EQ(describedWindows(asked), oneByOne);
+    EXPECT_TRUE(describedWindows({}).empty());
+    desk->setWindowListFails(true);
+    EXPECT_TRUE(describedWindows(asked).empty());
+}
+
+// Reading only some windows' entries lists them exactly as the whole list does, in its order.
+TEST_F(Snapshot, TheWindowsAmongSomeAreTheWholeListsOnesInItsOrder) {
+    const auto other = desk->addWindow(notes, {.frame = {0, 0, 300, 300}});
+    const std::set<std::uint32_t> wanted{front, back, 9999};
+    const auto wholeListsOnes = [&] {
+        std::vector<Win> list;
+        for (const auto& win : currentWindows()) {
+            if (wanted.contains(win.id)) {
+                list.push_back(win);
+            }
+        }
+        return list;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"as added", [] {}},
+        {"the order changed", [&] { desk->raiseByApp(back); }},
+        {"a wanted entry without bounds",
+         [&] { desk->setListEntryEditor(front, [](cf::Dictionary& d) { d.erase("kCGWindowBounds"); }); }},
+        {"a wanted entry without its owner",
+         [&] { desk->setListEntryEditor(front, [](cf::Dictionary& d) { d.erase("kCGWindowOwnerPID"); }); }},
+        {"another entry without a number",
+         [&] { desk->setListEntryEditor(other, [](cf::Dictionary& d) { d.erase("kCGWindowNumber"); }); }},
+        {"a wanted window off screen", [&] { desk->minimize(back); }},
+        {"no answer", [&] { desk->setWindowListFails(true); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        desk->runUntilIdle();
+        EXPECT_EQ(currentWindowsAmong(wanted), wholeListsOnes());
+    }
+    EXPECT_TRUE(currentWindowsAmong({}).empty());
+}
+
+// The list down to a window is the whole list's start, ending with that window; a window the whole list does
+// not have has none.
+TEST_F(Snapshot, TheWindowsDownToOneAreTheWholeListsStart) {
+    const auto other = desk->addWindow(notes, {.frame = {0, 0, 300, 300}});
+    const auto hidden = desk->addWindow(notes, {.frame = {5, 5, 300, 300}});
+    desk->minimize(hidden);
+    desk->setListEntryEditor(back, [](cf::Dictionary& d) { d.erase("kCGWindowBounds"); });
+    desk->runUntilIdle();
+    const auto whole = currentWindows();
+    for (const auto window : {other, front}) {
+        SCOPED_TRACE(window);
+        const auto end =
+            std::find_if(whole.begin(), whole.end(), [&](const Win& w) { return w.id == window; });
+        ASSERT_NE(end, whole.end());
+        EXPECT_EQ(currentWindowsDownTo(window), std::vector<Win>(whole.begin(), end + 1));
+    }
+    for (const auto window : {hidden, back, std::uint32_t{9999}}) {
+        SCOPED_TRACE(window);
+        EXPECT_EQ(currentWindowsDownTo(window), std::nullopt);
+    }
+    desk->setWindowListFails(true);
+    EXPECT_EQ(currentWindowsDownTo(front), std::nullopt);
 }

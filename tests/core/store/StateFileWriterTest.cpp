@@ -3,11 +3,15 @@
 #include "core/common/CorvaneError.h"
 #include "core/store/SavedState.h"
 #include "core/store/StoredFile.h"
+#include "platform/system/FileStamp.h"
 #include "support/ModelSamples.h"
 #include "support/StoredFileSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <functional>
 #include <limits>
 
 namespace fs = std::filesystem;
@@ -131,4 +135,68 @@ TEST_F(StateFileWriterTest, AGroupThatCannotBeWrittenFailsTheSaveAndKeepsTheFile
     EXPECT_EQ(readFile(file), before);
     groups[1].tabs[0].size.width = 640;
     savesAsTheDocument(1, groups, {});
+}
+
+// A save that would write the very bytes the file holds since this writer's last save leaves the file as it
+// stands; the same groups saved again over a file changed, replaced or removed from outside write the
+// document again.
+TEST_F(StateFileWriterTest, TheSameTextIsWrittenAgainOnlyOverAFileChangedFromOutside) {
+    const auto groups = variedGroups();
+    savesAsTheDocument(7, groups, {});
+    const auto written = platform::system::fileStamp(file);
+    ASSERT_TRUE(written);
+    writer.save(file, 7, groups, {});
+    EXPECT_EQ(platform::system::fileStamp(file), written) << "not replaced when nothing changed";
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"removed", [&] { fs::remove(file); }},
+        {"emptied", [&] { fs::resize_file(file, 0); }},
+        {"replaced by another file with the same bytes",
+         [&] {
+             const auto bytes = *readFile(file);
+             fs::remove(file);
+             writeFile(file, bytes);
+         }},
+        {"edited in place later, same size",
+         [&] {
+             auto bytes = *readFile(file);
+             bytes.back() = ' ';
+             std::ofstream(file, std::ios::in | std::ios::out | std::ios::binary) << bytes;
+             fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(1));
+         }},
+        {"its folder removed", [&] { fs::remove_all(file.parent_path()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        savesAsTheDocument(7, groups, {});
+    }
+}
+
+// Knowing the file it wrote does not let the writer replace an item put there since that cannot be read.
+TEST_F(StateFileWriterTest, AnUnreadableItemPutInPlaceOfTheFileIsNeverReplaced) {
+    struct Case {
+        const char* what;
+        std::function<void()> put;
+        std::function<bool()> stillThere;
+    };
+    const Case cases[] = {
+        {"a folder", [&] { fs::create_directory(file); }, [&] { return fs::is_directory(file); }},
+        {"a link to a file whose reading fails", [&] { fs::create_symlink("/proc/self/mem", file); },
+         [&] { return fs::is_symlink(fs::symlink_status(file)); }},
+    };
+    const auto groups = variedGroups();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        savesAsTheDocument(3, groups, {});
+        fs::remove(file);
+        c.put();
+        EXPECT_THROW(writer.save(file, 3, groups, {}), CorvaneError);
+        EXPECT_TRUE(c.stillThere());
+        fs::remove(file);
+    }
 }

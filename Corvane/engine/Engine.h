@@ -267,7 +267,9 @@ public:
 
     // ---- Screens, wake and vanished windows (EngineVanished.cpp)
     void refitAfterScreens();
-    void pruneVanished();
+    // Removes the tabs whose windows are gone; answers whether it removed any. The windows of `onScreen`, a
+    // window list just read, are known to be there and are not asked about again.
+    bool pruneVanished(const std::vector<core::Win>& onScreen = {});
 
     // ---- Live follow of the shown tab (EngineFollow.cpp)
     void follow(const core::Uuid& id, bool adoptSize);

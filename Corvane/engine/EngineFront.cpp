@@ -7,6 +7,7 @@
 #include "platform/workspace/Workspace.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace corvane::app {
 
@@ -29,12 +30,16 @@ constexpr std::uint64_t coverAtMostNanos = 1'000'000'000;
 constexpr milliseconds coverRecheck{200};
 constexpr milliseconds buttonRecheck{100};
 
+// The windows of the ordinary layer, in the list's order.
+std::vector<core::Win> ordinaryOnly(std::vector<core::Win> list) {
+    std::erase_if(list, [](const core::Win& win) { return win.layer != 0; });
+    return list;
+}
+
 } // namespace
 
 std::vector<core::Win> Engine::frontWindows() {
-    auto list = core::currentWindows();
-    std::erase_if(list, [](const core::Win& win) { return win.layer != 0; });
-    return list;
+    return ordinaryOnly(core::currentWindows());
 }
 
 std::vector<core::Win> Engine::waitForFront(std::vector<core::Win> list,
@@ -76,9 +81,13 @@ void Engine::checkFront(bool fromShown) {
         scheduleFrontCheck(nanoseconds(0));
         return;
     }
-    pruneVanished();
+    // One reading of the list serves the vanished windows and the front; a removal may change the list.
+    auto list = core::currentWindows();
+    if (pruneVanished(list)) {
+        list = core::currentWindows();
+    }
+    list = ordinaryOnly(std::move(list));
     const auto own = platform::workspace::currentApplication().pid;
-    auto list = frontWindows();
     const auto front = platform::workspace::frontmostApplication();
     const bool frontGrouped =
         front && front->pid != own && std::any_of(groups.begin(), groups.end(), [&](const core::TabGroup& g) {

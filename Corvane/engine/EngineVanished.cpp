@@ -15,14 +15,25 @@ void Engine::refitAfterScreens() {
     }
 }
 
-void Engine::pruneVanished() {
+bool Engine::pruneVanished(const std::vector<core::Win>& onScreen) {
     platform::dispatch::assertMain();
+    std::set<std::uint32_t> listed;
+    for (const auto& win : onScreen) {
+        listed.insert(win.id);
+    }
+    bool removed = false;
     // One removal per scan: a removal renumbers the tabs and may end a group.
     while (true) {
-        // Every tab's window asked about in one request; only those the window server does not describe
-        // are looked at one by one.
-        const auto all = windowsOf(groups);
-        const auto described = core::describedWindows({all.begin(), all.end()});
+        // The windows not listed asked about in one request; only those the window server does not
+        // describe are looked at one by one.
+        std::vector<std::uint32_t> unlisted;
+        for (const auto window : windowsOf(groups)) {
+            if (!listed.contains(window)) {
+                unlisted.push_back(window);
+            }
+        }
+        auto described = core::describedWindows(unlisted);
+        described.insert(listed.begin(), listed.end());
         std::optional<Pair> gone;
         for (std::size_t g = 0; g < groups.size() && !gone; ++g) {
             for (int t = 0; t < groups[g].count(); ++t) {
@@ -34,9 +45,12 @@ void Engine::pruneVanished() {
             }
         }
         if (!gone) {
-            return;
+            return removed;
         }
         removeTab(gone->first, gone->second, std::nullopt, "창이 사라짐", true);
+        removed = true;
+        // What the list showed may have changed with the removal's layout.
+        listed.clear();
     }
 }
 

@@ -8,8 +8,8 @@ namespace platform::system {
 
 // What the file system tells of a regular file without reading it: its identity on its volume, its size and
 // the times of its last change of content and of status. A file whose stamp is the one taken right after it
-// was written is, for all practical purposes, still that file with those bytes: replacing, editing, truncating
-// or changing its permissions all change the stamp.
+// was written is, for all practical purposes, still that file with those bytes: replacing, editing,
+// truncating or changing its permissions all change the stamp.
 struct FileStamp {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;

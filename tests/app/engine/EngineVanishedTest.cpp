@@ -83,4 +83,23 @@ TEST_F(Vanished, VanishedWindowsLeaveOnePerScanAndAStalledApplicationsStay) {
     EXPECT_EQ(gone.size(), 2u);
 }
 
+// The front check reads the window list once for the vanished windows and the front: a tab whose window went
+// quietly leaves, one whose window is only off screen stays.
+TEST_F(Vanished, TheFrontCheckRemovesQuietlyVanishedTabsAndKeepsThoseOffScreen) {
+    const auto n3 = desk->addWindow(notes, {.frame = {120, 120, 700, 500}, .title = "Third"});
+    desk->runUntilIdle();
+    group({n1, n2, n3});
+    desk->advance(1s);
+
+    engine->watch->unwatchWindow(desk->windowElement(n3), notes);
+    desk->minimize(n3);
+    vanishQuietly(*this, n2);
+    engine->checkFront(true);
+
+    EXPECT_EQ(logged("창이 사라짐: 탭 1 ‹Recipes›"), 1);
+    EXPECT_FALSE(engine->locateWindow(n2));
+    EXPECT_TRUE(engine->locateWindow(n3));
+    EXPECT_TRUE(engine->locateWindow(n1));
+}
+
 } // namespace

@@ -215,7 +215,10 @@ void SettingsWindowController::buildWindow() {
 
     root_ = std::move(root);
     window_->setContentView(root_.get());
-    window_->setContentSize({windowWidth, initialHeight});
+    // Drawing the window takes longer than building it: only a size that changes is set (and drawn).
+    if (window_->contentRect().size != Size{windowWidth, initialHeight}) {
+        window_->setContentSize({windowWidth, initialHeight});
+    }
     refreshAppearance();
 }
 
@@ -327,7 +330,9 @@ void SettingsWindowController::fitWindow(QWidget* view) {
         return;
     }
     const Rect next{frame.x(), frame.y() + (frame.height() - target), frame.width(), target};
-    window_->setFrame(next, true, window_->isVisible());
+    // A window not on screen yet is drawn when it shows, at its final height.
+    const bool visible = window_->isVisible();
+    window_->setFrame(next, visible, visible);
 }
 
 std::optional<std::string> SettingsWindowController::versionLine() const {

@@ -11,7 +11,8 @@ std::vector<std::string_view> versionParts(std::string_view text) {
     std::size_t start = 0;
     for (;;) {
         const auto dot = text.find('.', start);
-        parts.push_back(text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+        parts.push_back(
+            text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
         if (dot == std::string_view::npos) {
             return parts;
         }
@@ -20,10 +21,12 @@ std::vector<std::string_view> versionParts(std::string_view text) {
 }
 
 bool allDigits(std::string_view part) {
-    return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !part.empty() &&
+           std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Numbers compared without converting them, so no length overflows: leading zeros off, then length, then text.
+// Numbers compared without converting them, so no length overflows: leading zeros off, then length, then
+// text.
 int compareNumbers(std::string_view a, std::string_view b) {
     a.remove_prefix(std::min(a.find_first_not_of('0'), a.size()));
     b.remove_prefix(std::min(b.find_first_not_of('0'), b.size()));

@@ -10,7 +10,8 @@ constexpr std::string_view uniqueMarker = "XXXXXX";
 std::filesystem::path normal(const std::filesystem::path& path) {
     auto out = path.lexically_normal();
     const auto text = out.string();
-    return text.size() > 1 && text.back() == '/' ? std::filesystem::path(text.substr(0, text.size() - 1)) : out;
+    return text.size() > 1 && text.back() == '/' ? std::filesystem::path(text.substr(0, text.size() - 1))
+                                                 : out;
 }
 
 bool isAtOrBelow(const std::filesystem::path& item, const std::filesystem::path& top) {
@@ -38,8 +39,8 @@ std::vector<std::filesystem::path> SimDisk::itemsUnder(const std::filesystem::pa
     return under(normal(path));
 }
 
-void SimDisk::failAt(DiskOperation operation, const std::filesystem::path& path, std::optional<std::string> error,
-                     bool once) {
+void SimDisk::failAt(DiskOperation operation, const std::filesystem::path& path,
+                     std::optional<std::string> error, bool once) {
     std::lock_guard guard(lock_);
     if (error) {
         failures_[{operation, normal(path)}] = {std::move(*error), once};
@@ -78,7 +79,8 @@ std::optional<system::ExitStatus> SimDisk::runTool(const system::LaunchSpec& spe
     return std::nullopt;
 }
 
-std::optional<std::optional<signing::SigningInfo>> SimDisk::signingOf(const std::filesystem::path& path) const {
+std::optional<std::optional<signing::SigningInfo>>
+SimDisk::signingOf(const std::filesystem::path& path) const {
     std::lock_guard guard(lock_);
     const auto it = items_.find(normal(path));
     if (it == items_.end() || !it->second.info) {
@@ -143,7 +145,8 @@ bool SimDisk::exists(const std::filesystem::path& path) {
     return has(normal(path));
 }
 
-std::optional<std::string> SimDisk::move(const std::filesystem::path& fromPath, const std::filesystem::path& toPath) {
+std::optional<std::string> SimDisk::move(const std::filesystem::path& fromPath,
+                                         const std::filesystem::path& toPath) {
     std::lock_guard guard(lock_);
     const auto from = normal(fromPath);
     const auto to = normal(toPath);

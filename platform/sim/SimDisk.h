@@ -64,7 +64,8 @@ public:
     std::filesystem::path resolved(const std::filesystem::path& path) override;
     system::FolderResult makeUniqueFolder(const std::string& pathTemplate) override;
     bool exists(const std::filesystem::path& path) override;
-    std::optional<std::string> move(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    std::optional<std::string> move(const std::filesystem::path& from,
+                                    const std::filesystem::path& to) override;
     void remove(const std::filesystem::path& path) override;
     system::TrashResult trash(const std::filesystem::path& path) override;
     std::optional<cf::Dictionary> bundleInfo(const std::filesystem::path& bundle) override;

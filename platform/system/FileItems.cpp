@@ -37,7 +37,8 @@ bool HostFileItems::exists(const std::filesystem::path& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
-std::optional<std::string> HostFileItems::move(const std::filesystem::path& from, const std::filesystem::path& to) {
+std::optional<std::string> HostFileItems::move(const std::filesystem::path& from,
+                                               const std::filesystem::path& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
         return from.string() + " -> " + to.string() + ": " + std::strerror(errno);
     }

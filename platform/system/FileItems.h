@@ -32,7 +32,8 @@ public:
     // Whether anything is at the path (a link counts as itself).
     virtual bool exists(const std::filesystem::path& path) = 0;
     // Moves the item; fails rather than replace something at `to`. Answers why it failed.
-    virtual std::optional<std::string> move(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+    virtual std::optional<std::string> move(const std::filesystem::path& from,
+                                            const std::filesystem::path& to) = 0;
     // Removes the item with everything in it; errors are ignored.
     virtual void remove(const std::filesystem::path& path) = 0;
     virtual TrashResult trash(const std::filesystem::path& path) = 0;
@@ -50,7 +51,8 @@ public:
     std::filesystem::path resolved(const std::filesystem::path& path) override;
     FolderResult makeUniqueFolder(const std::string& pathTemplate) override;
     bool exists(const std::filesystem::path& path) override;
-    std::optional<std::string> move(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    std::optional<std::string> move(const std::filesystem::path& from,
+                                    const std::filesystem::path& to) override;
     void remove(const std::filesystem::path& path) override;
     TrashResult trash(const std::filesystem::path& path) override;
     std::optional<cf::Dictionary> bundleInfo(const std::filesystem::path& bundle) override;

@@ -25,7 +25,8 @@ protected:
 TEST_F(SimDiskTest, TheToolsCopyATreeAndTakeTheQuarantineMarkOffIt) {
     desk->services().setProgram("/usr/bin/ditto", {.exitsWith = system::ExitStatus{}});
     desk->services().setProgram("/usr/bin/xattr", {.exitsWith = system::ExitStatus{}});
-    disk().put("/Volumes/C/C.app", {.info = cf::Dictionary{{"CFBundleVersion", cf::Value("7")}}, .quarantined = true});
+    disk().put("/Volumes/C/C.app",
+               {.info = cf::Dictionary{{"CFBundleVersion", cf::Value("7")}}, .quarantined = true});
     disk().put("/Volumes/C/C.app/Contents/Helper.app", {.quarantined = true});
     disk().put("/Volumes/C.app.other");
 
@@ -69,7 +70,8 @@ TEST_F(SimDiskTest, ItemsMoveWithoutReplacingAndTheTrashKeepsEveryName) {
 }
 
 TEST_F(SimDiskTest, ABundleOnTheDiskAnswersForItsSignature) {
-    disk().put("/A/C.app", {.info = cf::Dictionary{}, .signing = signing::SigningInfo{"kr.c", "TEAM"},
+    disk().put("/A/C.app", {.info = cf::Dictionary{},
+                            .signing = signing::SigningInfo{"kr.c", "TEAM"},
                             .meetsRequirements = true});
     disk().put("/A/D.app", {.info = cf::Dictionary{}, .signing = std::nullopt});
     EXPECT_EQ(signing::signingInformation("/A/C.app"), (signing::SigningInfo{"kr.c", "TEAM"}));

@@ -52,7 +52,8 @@ public:
     platform::sim::SimServices& services() { return desk->services(); }
     SimDisk& disk() { return services().disk(); }
     void startFrom(const std::string& path) {
-        services().setMainBundle({.path = path, .isApplication = true, .info = infoKeys(app::appIdentifier, "42")});
+        services().setMainBundle(
+            {.path = path, .isApplication = true, .info = infoKeys(app::appIdentifier, "42")});
     }
 
     std::vector<platform::appkit::Alert*> shownAlerts() const {
@@ -91,14 +92,15 @@ TEST_F(AppShellMoveTest, StartedFromADiskImageAgreeingMovesTheBundleIntoPlaceAnd
 
     EXPECT_EQ(versionAt(installed), "42");
     EXPECT_FALSE(disk().item(installed)->quarantined) << "a copy checked against the team loses its mark";
-    EXPECT_EQ(disk().itemsUnder("/Applications"), (std::vector<std::filesystem::path>{"/Applications", installed}))
+    EXPECT_EQ(disk().itemsUnder("/Applications"),
+              (std::vector<std::filesystem::path>{"/Applications", installed}))
         << "the staging folder is gone";
     EXPECT_TRUE(disk().item(volumeBundle)) << "the disk image's bundle is copied, not moved";
     const auto sh = relaunches();
     ASSERT_EQ(sh.size(), 1u);
     const int pid = platform::workspace::currentApplication().pid;
-    EXPECT_EQ(sh[0].spec.arguments, (std::vector<std::string>{"-c", core::relaunchScript(pid), "sh", installed,
-                                                               "/Volumes/Corvane"}));
+    EXPECT_EQ(sh[0].spec.arguments, (std::vector<std::string>{"-c", core::relaunchScript(pid), "sh",
+                                                              installed, "/Volumes/Corvane"}));
     EXPECT_TRUE(sh[0].spec.detached);
     EXPECT_EQ(shellLogged("응용 프로그램 폴더로 옮김: 끝내고 /Applications/Corvane.app 를 다시 띄움, "
                           "/Volumes/Corvane 떼기"),
@@ -195,12 +197,14 @@ const platform::system::ExitStatus failed{.code = 1};
 INSTANTIATE_TEST_SUITE_P(
     Move, AppShellMoveFailureTest,
     ::testing::Values(
-        FailureCase{"NoStagingFolder",
-                    [](T& t) { t.disk().failAt(DiskOperation::makeFolder, "/Applications", "Permission denied"); },
-                    "file error 513", "41", false},
-        FailureCase{"CopyToolCannotStart",
-                    [](T& t) { t.services().setProgram("/usr/bin/ditto", {.cannotStart = "ditto: cannot start"}); },
-                    "ditto: cannot start", "41", false},
+        FailureCase{
+            "NoStagingFolder",
+            [](T& t) { t.disk().failAt(DiskOperation::makeFolder, "/Applications", "Permission denied"); },
+            "file error 513", "41", false},
+        FailureCase{
+            "CopyToolCannotStart",
+            [](T& t) { t.services().setProgram("/usr/bin/ditto", {.cannotStart = "ditto: cannot start"}); },
+            "ditto: cannot start", "41", false},
         FailureCase{"CopyToolFails",
                     [](T& t) { t.services().setProgram("/usr/bin/ditto", {.exitsWith = failed}); },
                     "file error 513", "41", false},
@@ -217,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Trash is full", "41", false},
         FailureCase{"CopyCannotBePutInPlace",
                     [](T& t) {
-                        t.disk().failAt(DiskOperation::move, installed, "Operation not permitted", /*once*/ true);
+                        t.disk().failAt(DiskOperation::move, installed, "Operation not permitted",
+                                        /*once*/ true);
                     },
                     "Operation not permitted", "41", true},
         FailureCase{"InstalledCopyIsAnotherVersion", [](T& t) { t.disk().put(volumeBundle, corvane("43")); },
@@ -266,7 +271,8 @@ TEST_F(AppShellMoveTest, FromATranslocatedPlaceTheFinderShowsWhereTheUserPutIt) 
     services().setTranslocated(translocated, "/Users/me/Downloads/Corvane.app");
     disk().failAt(DiskOperation::makeFolder, "/Applications", "Permission denied");
     agree();
-    EXPECT_EQ(services().revealed(), std::vector<std::vector<std::string>>{{"/Users/me/Downloads/Corvane.app"}});
+    EXPECT_EQ(services().revealed(),
+              std::vector<std::vector<std::string>>{{"/Users/me/Downloads/Corvane.app"}});
 }
 
 TEST_F(AppShellMoveTest, ARelaunchThatCannotStartKeepsTheMovedCopyAndRunsOn) {

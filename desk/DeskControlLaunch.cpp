@@ -67,18 +67,19 @@ void DeskService::addControlLaunchHandlers() {
         const std::string bundleID = bundleIDAt(r);
         spec.bundleID = bundleID;
         spec.name = corvane::json::optional<std::string>(r, "name").value_or(bundleID);
-        if (spec.name.empty() || spec.name.size() > maxNameBytes || spec.name.find('/') != std::string::npos ||
-            spec.name.find('\0') != std::string::npos) {
+        if (spec.name.empty() || spec.name.size() > maxNameBytes ||
+            spec.name.find('/') != std::string::npos || spec.name.find('\0') != std::string::npos) {
             throw WireError("an application's name is 1 to " + std::to_string(maxNameBytes) +
                             " bytes, without a slash");
         }
-        spec.bundlePath = checkedPath(
-            corvane::json::optional<std::string>(r, "bundlePath").value_or("/Applications/" + spec.name + ".app"),
-            "an application's path");
+        spec.bundlePath = checkedPath(corvane::json::optional<std::string>(r, "bundlePath")
+                                          .value_or("/Applications/" + spec.name + ".app"),
+                                      "an application's path");
         if (auto policy = corvane::json::optional<std::string>(r, "policy")) {
             spec.policy = policyFromString(*policy);
         }
-        const auto delay = std::chrono::milliseconds(boundedAt(r, "delayMs", 0, 0, maxLaunchDelayMilliseconds));
+        const auto delay =
+            std::chrono::milliseconds(boundedAt(r, "delayMs", 0, 0, maxLaunchDelayMilliseconds));
         std::lock_guard held(installLock_);
         const auto installed = d->installedApps();
         bool again = false;
@@ -86,11 +87,13 @@ void DeskService::addControlLaunchHandlers() {
             if (app.bundleID == bundleID) {
                 again = true;
             } else if (app.bundlePath == spec.bundlePath) {
-                throw WireError("the path " + *spec.bundlePath + " is taken by " + app.bundleID.value_or("?"));
+                throw WireError("the path " + *spec.bundlePath + " is taken by " +
+                                app.bundleID.value_or("?"));
             }
         }
         if (!again && installed.size() >= maxApplications) {
-            throw WireError("the desk has " + std::to_string(maxApplications) + " installed applications already");
+            throw WireError("the desk has " + std::to_string(maxApplications) +
+                            " installed applications already");
         }
         d->addInstalledApp(spec);
         // Installing again starts afresh: no windows until launch-window gives them.

@@ -32,8 +32,8 @@ TEST_F(DeskControlLaunchTest, ALaunchedApplicationOpensItsWindowsAndAgainAfterIt
     ASSERT_EQ(ctl({"install-app", "com.example.mail", "--name", "Mail"}), desk::ctlOk);
     ASSERT_EQ(ctl({"launch-window", "com.example.mail", "--title", "Inbox", "--frame", "10,40,600,400"}),
               desk::ctlOk);
-    ASSERT_EQ(ctl({"launch-window", "com.example.mail", "--title", "Letter", "--document", "/Users/me/letter.eml",
-                   "--min-size", "300,200"}),
+    ASSERT_EQ(ctl({"launch-window", "com.example.mail", "--title", "Letter", "--document",
+                   "/Users/me/letter.eml", "--min-size", "300,200"}),
               desk::ctlOk);
     // The client side sees an application installed where the desk says.
     auto client = connectClient();
@@ -58,7 +58,8 @@ TEST_F(DeskControlLaunchTest, ALaunchedApplicationOpensItsWindowsAndAgainAfterIt
     ASSERT_EQ(ctl({"quit", std::to_string(pid)}), desk::ctlOk);
     ASSERT_EQ(ctl({"launch", "com.example.mail"}, &out), desk::ctlOk);
     EXPECT_NE(pidFrom(out), pid);
-    EXPECT_EQ(windowsOf(*desk, pidFrom(out)), (std::vector<std::string>{"Letter|/Users/me/letter.eml", "Inbox|"}));
+    EXPECT_EQ(windowsOf(*desk, pidFrom(out)),
+              (std::vector<std::string>{"Letter|/Users/me/letter.eml", "Inbox|"}));
 }
 
 TEST_F(DeskControlLaunchTest, TheWindowsOfASlowApplicationWaitForItsDelay) {
@@ -125,9 +126,11 @@ TEST_F(DeskControlLaunchTest, WhatCannotBeInstalledOrLaunchedIsRefusedAndNothing
     }
     // A window of a number or Space of its own could clash with what exists by the time it opens.
     auto socket = platform::desk::LineSocket::connect(socketPath);
-    ASSERT_TRUE(socket->writeLine(R"({"op": "addLaunchWindow", "bundleID": "com.example.mail", "number": 101})"));
+    ASSERT_TRUE(
+        socket->writeLine(R"({"op": "addLaunchWindow", "bundleID": "com.example.mail", "number": 101})"));
     std::string answer;
-    ASSERT_EQ(socket->readLine(answer, platform::desk::maxAnswerBytes), platform::desk::LineSocket::Read::line);
+    ASSERT_EQ(socket->readLine(answer, platform::desk::maxAnswerBytes),
+              platform::desk::LineSocket::Read::line);
     EXPECT_NE(answer.find("a launched window takes the next free number"), std::string::npos) << answer;
 
     const auto installed = desk->installedApps();

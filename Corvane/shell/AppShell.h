@@ -106,8 +106,6 @@ public:
     void showSettings(std::optional<ui::SettingsPane> pane = std::nullopt);
     void requestTrust();
     void openSettingsUnlessPrompted();
-    // The settings window's launch-at-login switch: true when the item is registered (or awaits approval).
-    static bool setLoginItem(bool on);
     // "leftover.json" in the data folder.
     static std::filesystem::path leftoverFile();
     // One line of the shell in the event log.

@@ -302,18 +302,9 @@ void AppShell::showSettings(std::optional<ui::SettingsPane> pane) {
     dispatch::assertMain();
     if (!settingsWindow) {
         settingsWindow = std::make_unique<ui::SettingsWindowController>(store);
-        settingsWindow->onLaunchAtLoginChange = [](bool on) { return setLoginItem(on); };
+        settingsWindow->onLaunchAtLoginChange = [](bool on) { return platform::system::LoginItem::set(on); };
     }
     settingsWindow->show(pane);
-}
-
-bool AppShell::setLoginItem(bool on) {
-    namespace system = platform::system;
-    if (on) {
-        return !system::registerLoginItem() &&
-               system::loginItemStatus() != system::LoginItemStatus::notRegistered;
-    }
-    return !system::unregisterLoginItem();
 }
 
 void AppShell::requestTrust() {

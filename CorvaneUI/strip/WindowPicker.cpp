@@ -7,11 +7,13 @@
 #include "platform/appkit/ViewHooks.h"
 #include "platform/dispatch/Dispatch.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace corvane::ui {
@@ -40,6 +42,55 @@ private:
     std::function<void()> onReturn_;
 };
 
+constexpr double rowFontSize = 13;
+constexpr int rowIconSize = 16;
+
+// A label of a row that lets the pointer through to its checkbox.
+QLabel* rowLabel(const QString& text, const QFont& font, const char* name) {
+    auto* label = new QLabel(text);
+    label->setObjectName(QLatin1String(name));
+    label->setFont(font);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// The checkbox draws only its box; beside it the icon, the application's name in medium weight and the
+// window's title in the secondary colour, the line cut at its end when it does not fit.
+void fillRow(PickerCheckbox* box, const WindowCandidate& c, const QString& secondaryStyle) {
+    auto* style = box->style();
+    const int indicator = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
+                          style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(indicator, 0, 0, 0);
+    row->setSpacing(0);
+
+    const auto& image = c.icon ? *c.icon : TabCell::fallbackIcon();
+    auto* icon = new QLabel;
+    icon->setObjectName(QStringLiteral("icon"));
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    icon->setFixedSize(rowIconSize, rowIconSize);
+    icon->setScaledContents(true);
+    icon->setPixmap(QPixmap::fromImage(image.pixels));
+    row->addWidget(icon);
+
+    double room = WindowPicker::rowWidth - indicator - rowIconSize;
+    const QFont nameFont = appkit::systemFont(rowFontSize, appkit::SymbolWeight::medium);
+    const QString name = appkit::truncated(QStringLiteral("  ") + QString::fromStdString(c.appName), nameFont,
+                                           room, appkit::Truncation::tail);
+    row->addWidget(rowLabel(name, nameFont, "appName"));
+    room -= QFontMetricsF(nameFont).horizontalAdvance(name);
+    if (!c.title.empty() && room > 0) {
+        const QFont titleFont = appkit::systemFont(rowFontSize);
+        auto* title = rowLabel(appkit::truncated(QStringLiteral("  ") + QString::fromStdString(c.title),
+                                                 titleFont, room, appkit::Truncation::tail),
+                               titleFont, "title");
+        title->setStyleSheet(secondaryStyle);
+        row->addWidget(title);
+    }
+    row->addStretch(1);
+}
+
 } // namespace
 
 PickerButton::PickerButton(const QString& title, QWidget* parent) : QPushButton(title, parent) {
@@ -48,6 +99,11 @@ PickerButton::PickerButton(const QString& title, QWidget* parent) : QPushButton(
 
 PickerCheckbox::PickerCheckbox(QWidget* parent) : QCheckBox(parent) {
     appkit::setAcceptsFirstMouse(this, true);
+}
+
+bool PickerCheckbox::hitButton(const QPoint& pos) const {
+    // The names beside the box are its title: a click anywhere on the row ticks it.
+    return rect().contains(pos);
 }
 
 WindowPicker::WindowPicker(std::vector<WindowCandidate> candidates, Wording wording,
@@ -108,15 +164,8 @@ void WindowPicker::loadView() {
         const auto& c = candidates_[i];
         auto* box = new PickerCheckbox;
         box->tag = int(i);
-        const auto& icon = c.icon ? *c.icon : TabCell::fallbackIcon();
-        box->setIcon(QIcon(QPixmap::fromImage(icon.pixels)));
-        box->setIconSize(QSize(16, 16));
-        QString text = QStringLiteral("  ") + QString::fromStdString(c.appName);
-        if (!c.title.empty()) {
-            text += QStringLiteral("  ") + QString::fromStdString(c.title);
-        }
-        box->setText(appkit::truncated(text, box->font(), rowWidth - 40, appkit::Truncation::tail));
         box->setFixedSize(rowWidth, rowHeight);
+        fillRow(box, c, secondaryTextStyle(view.get()));
         appkit::AccessibilityElement element;
         element.role = "AXCheckBox";
         element.label = c.title.empty() ? c.appName : c.appName + ", " + c.title;

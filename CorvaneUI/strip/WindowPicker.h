@@ -22,10 +22,14 @@ public:
     explicit PickerButton(const QString& title, QWidget* parent = nullptr);
 };
 
+// A row of the picker: the box, the application's icon and name, and the window's title.
 class PickerCheckbox : public QCheckBox {
 public:
     explicit PickerCheckbox(QWidget* parent = nullptr);
     int tag = 0;
+
+protected:
+    bool hitButton(const QPoint& pos) const override;
 };
 
 // The list of windows offered as checkboxes; hands back the window numbers ticked. Made with its list,

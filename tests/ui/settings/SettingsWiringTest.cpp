@@ -9,9 +9,15 @@
 #include "CorvaneUI/settings/RuleListEditor.h"
 #include "CorvaneUI/settings/SettingsWindowController.h"
 #include "core/text/L10n.h"
+#include "platform/appkit/Accessibility.h"
 #include "platform/appkit/Application.h"
 #include "platform/appkit/Menu.h"
+#include "platform/system/Bundle.h"
+#include "platform/system/LoginItem.h"
 
+#include <nlohmann/json.hpp>
+
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -118,6 +124,67 @@ TEST_F(SettingsWiringTest, ANewTitleRuleReachesTheShellOnceAfterEditingEnds) {
     EXPECT_EQ(heard, 1);
     EXPECT_EQ(delegate->shell()->settings.rules,
               (std::vector<core::GroupRule>{{"com.example.notes", "Draft", "Notes"}}));
+}
+
+// The shell's own window: its launch-at-login switch goes through the system's login item before the
+// setting is stored, and outside an application bundle there is no item to register.
+TEST_F(SettingsWiringTest, TheLaunchAtLoginSwitchOfTheShellsWindowRegistersTheLoginItem) {
+    using platform::system::LoginItemStatus;
+    struct Case {
+        const char* name;
+        bool inBundle;
+        LoginItemStatus answer; // the system's status once asked to register
+        bool stored;
+    };
+    const Case cases[] = {
+        {"registered", true, LoginItemStatus::enabled, true},
+        {"awaiting approval", true, LoginItemStatus::requiresApproval, true},
+        {"outside a bundle", false, LoginItemStatus::notRegistered, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto bundle = desk->services().mainBundle();
+        bundle.isApplication = c.inBundle;
+        desk->services().setMainBundle(bundle);
+        desk->services().setLoginItemStatus(LoginItemStatus::notRegistered);
+        auto shell = delegate->shell();
+        shell->showSettings(Pane::general);
+        desk->runUntilIdle();
+        QAbstractButton* toggle = nullptr;
+        for (auto* button : shell->settingsWindow->paneView()->findChildren<QAbstractButton*>()) {
+            const auto* element = platform::appkit::accessibility(button);
+            if (element && element->label == "Open at login") {
+                toggle = button;
+            }
+        }
+        ASSERT_NE(toggle, nullptr);
+        ASSERT_FALSE(toggle->isChecked());
+        if (c.answer == LoginItemStatus::requiresApproval) {
+            // The system keeps the item for the user's approval and says so as an error.
+            desk->services().setLoginItemStatus(LoginItemStatus::requiresApproval);
+            desk->services().setLoginItemError("Operation not permitted");
+        }
+        toggle->click();
+        desk->runUntilIdle();
+        desk->services().setLoginItemError(std::nullopt);
+        EXPECT_EQ(platform::system::loginItemStatus(), c.answer);
+        EXPECT_EQ(toggle->isChecked(), c.stored);
+        EXPECT_EQ(shell->settings.launchAtLogin, c.stored);
+        const auto file = test::readFile(core::SettingsStore::defaultURL());
+        if (c.stored) {
+            ASSERT_TRUE(file);
+            EXPECT_TRUE(nlohmann::json::parse(*file).at("launchAtLogin").get<bool>());
+            toggle->click();
+            desk->runUntilIdle();
+            EXPECT_EQ(platform::system::loginItemStatus(), LoginItemStatus::notRegistered);
+            EXPECT_FALSE(shell->settings.launchAtLogin);
+            EXPECT_FALSE(nlohmann::json::parse(*test::readFile(core::SettingsStore::defaultURL()))
+                             .at("launchAtLogin")
+                             .get<bool>());
+        } else {
+            EXPECT_FALSE(file && nlohmann::json::parse(*file).at("launchAtLogin").get<bool>());
+        }
+    }
 }
 
 } // namespace

@@ -4,7 +4,12 @@
 #include "platform/appkit/Accessibility.h"
 #include "platform/appkit/Application.h"
 
+#include "platform/appkit/SystemColor.h"
+
+#include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QLabel>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +78,56 @@ TEST_F(WindowPickerTest, RowsAreLabelledByApplicationAndTitle) {
     picker->view();
     EXPECT_EQ(platform::appkit::accessibility(picker->checkboxes()[0])->label, "Notes");
     EXPECT_EQ(platform::appkit::accessibility(picker->checkboxes()[1])->label, "Notes, Page 1");
+}
+
+// The application's name in medium weight, the window's title after it in the secondary colour; the row is
+// cut at its end, and a click anywhere on it ticks the box.
+TEST_F(WindowPickerTest, RowsShowTheNameInMediumAndTheTitleInTheSecondaryColour) {
+    std::vector<WindowCandidate> list = {
+        {50, "Notes", "", {}}, {51, "Notes", "Page 1", {}}, {52, "Notes", std::string(200, 'x'), {}}};
+    WindowPicker picker(list, WindowPicker::Wording{"Choose", "Group", "Open two", 2}, [](auto) {});
+    picker.view();
+    ASSERT_EQ(picker.checkboxes().size(), 3u);
+    const auto label = [&](int row, const char* name) {
+        return picker.checkboxes()[std::size_t(row)]->findChild<QLabel*>(QLatin1String(name));
+    };
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(picker.checkboxes()[std::size_t(row)]->text().isEmpty());
+        ASSERT_NE(label(row, "icon"), nullptr);
+        EXPECT_FALSE(label(row, "icon")->pixmap().isNull()) << "no icon: the generic application icon";
+        auto* name = label(row, "appName");
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), "  Notes");
+        EXPECT_EQ(name->font().pixelSize(), 13);
+        EXPECT_EQ(name->font().weight(), QFont::Medium);
+    }
+    EXPECT_EQ(label(0, "title"), nullptr) << "an empty title shows nothing after the name";
+    auto* title = label(1, "title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "  Page 1");
+    EXPECT_EQ(title->font().pixelSize(), 13);
+    EXPECT_EQ(title->font().weight(), QFont::Normal);
+    const QString secondary = platform::appkit::systemColor(platform::appkit::SystemColor::secondaryLabel)
+                                  .resolved(platform::appkit::Appearance::aqua)
+                                  .name(QColor::HexArgb);
+    EXPECT_TRUE(title->styleSheet().contains(secondary)) << title->styleSheet().toStdString();
+
+    auto* longTitle = label(2, "title");
+    ASSERT_NE(longTitle, nullptr);
+    EXPECT_TRUE(longTitle->text().endsWith(QChar(0x2026)));
+    EXPECT_LE(QFontMetricsF(label(2, "appName")->font()).horizontalAdvance(label(2, "appName")->text()) +
+                  QFontMetricsF(longTitle->font()).horizontalAdvance(longTitle->text()),
+              WindowPicker::rowWidth - 16);
+
+    auto* box = picker.checkboxes()[1];
+    const QPointF onTheTitle(WindowPicker::rowWidth - 20, WindowPicker::rowHeight / 2.0);
+    for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, onTheTitle, box->mapToGlobal(onTheTitle), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &event);
+    }
+    EXPECT_TRUE(box->isChecked());
 }
 
 TEST_F(WindowPickerTest, ThePlusButtonOffersTheCandidatesAndAddsTheChosenWindows) {

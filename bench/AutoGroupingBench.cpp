@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -23,6 +24,12 @@ constexpr int tabsPerGroup = 4;
 constexpr int appCount = 10;
 constexpr platform::Pid newApp = 900;
 const std::string newBundle = "com.example.new";
+
+std::chrono::nanoseconds threadCPU() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 struct GroupedDesk {
     GroupedDesk() {
@@ -37,8 +44,8 @@ struct GroupedDesk {
         for (int g = 0; g < groupCount; ++g) {
             std::vector<std::uint32_t> windows;
             for (int t = 0; t < tabsPerGroup; ++t) {
-                windows.push_back(desk->addWindow(500 + (g + t) % appCount,
-                                                  {.frame = {40.0 * (g % 20), 30.0 + 20 * (g % 25), 900, 700}}));
+                windows.push_back(desk->addWindow(
+                    500 + (g + t) % appCount, {.frame = {40.0 * (g % 20), 30.0 + 20 * (g % 25), 900, 700}}));
             }
             desk->runUntilIdle();
             engine->createGroup(windows, 0, std::nullopt, std::nullopt, {});
@@ -66,12 +73,20 @@ struct GroupedDesk {
 // From the window's report to the decision: queued, judged ready on the next tick, placed.
 void BM_NewWindowRoad(benchmark::State& state) {
     GroupedDesk bench;
+    std::chrono::nanoseconds cpu{0};
     for (auto _ : state) {
         const auto window = bench.desk->addWindow(newApp, {.frame = {300, 200, 800, 600}, .title = "Draft"});
         bench.desk->runUntilIdle();
+        const auto reported = corvane::ax::AXWindow::find(newApp, window);
+        if (!reported) {
+            state.SkipWithError("the new window has no accessibility element");
+            break;
+        }
         const auto start = std::chrono::steady_clock::now();
-        bench.autoGrouping->enqueue(window, newApp, newBundle);
+        const auto startCPU = threadCPU();
+        bench.autoGrouping->windowCreated(*reported);
         bench.autoGrouping->tick();
+        cpu += threadCPU() - startCPU;
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         if (!bench.autoGrouping->queue.items().empty() || bench.engine->groups.size() != groupCount) {
@@ -81,6 +96,9 @@ void BM_NewWindowRoad(benchmark::State& state) {
         bench.desk->destroyWindow(window);
         bench.desk->runUntilIdle();
     }
+    // The processor time of the timed part alone, which a busy machine does not stretch as it does the time.
+    state.counters["cpu_us"] =
+        benchmark::Counter(static_cast<double>(cpu.count()) / 1e3, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_NewWindowRoad)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -47,8 +47,9 @@ std::vector<core::LiveWindow> liveWindows() {
     std::vector<core::LiveWindow> live;
     for (int app = 0; app < appCount; ++app) {
         for (int k = 0; k < windowsPerApp; ++k) {
-            live.emplace_back(static_cast<std::uint32_t>(10000 + app * windowsPerApp + k), 600 + app, bundleOf(app),
-                              titleOf(app, k), Rect(20.0 * k, 40, 800, 600), app, documentOf(app, k));
+            live.emplace_back(static_cast<std::uint32_t>(10000 + app * windowsPerApp + k), 600 + app,
+                              bundleOf(app), titleOf(app, k), Rect(20.0 * k, 40, 800, 600), app,
+                              documentOf(app, k));
         }
     }
     return live;

@@ -96,6 +96,8 @@ QWidget* formRow(const std::optional<QString>& title, QWidget* control, const st
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(rowInset, besideControlMargin, rowInset, besideControlMargin);
     layout->setSpacing(besideGap);
+    // The row asks for its least height too, so a one-line title beside a small control keeps it.
+    layout->addStrut(besideMinHeight - 2 * besideControlMargin);
     if (labels) {
         labels->setContentsMargins(0, besideLabelMargin - besideControlMargin, 0,
                                    besideLabelMargin - besideControlMargin);
@@ -114,9 +116,11 @@ QWidget* formSection(const std::optional<QString>& title, const std::vector<QWid
     layout->setSpacing(0);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i > 0) {
+            // A hairline filled with the separator colour of the appearance (applyAppearance).
             auto* line = new QFrame;
-            line->setFrameShape(QFrame::HLine);
+            line->setFrameShape(QFrame::NoFrame);
             line->setFixedHeight(1);
+            line->setAutoFillBackground(true);
             line->setObjectName(QStringLiteral("separator"));
             auto* holder = new QHBoxLayout;
             holder->setContentsMargins(rowInset, 0, rowInset, 0);
@@ -326,15 +330,30 @@ QString withoutColons(const QString& text) {
 }
 
 QLabel* wrappingLabel(const QString& text, double pointSize, double maxWidth, bool secondary) {
-    auto* label = new QLabel(text);
+    auto* label = new WrappingLabel(text, int(maxWidth));
     label->setFont(appkit::systemFont(pointSize));
-    label->setWordWrap(true);
-    label->setMaximumWidth(int(maxWidth));
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     if (secondary) {
         label->setObjectName(QStringLiteral("secondary"));
     }
     return label;
+}
+
+WrappingLabel::WrappingLabel(const QString& text, int maxWidth) : QLabel(text), maxWidth_(maxWidth) {
+    setWordWrap(true);
+    setMaximumWidth(maxWidth);
+}
+
+QSize WrappingLabel::sizeHint() const {
+    const QMargins margins = contentsMargins();
+    const int natural = fontMetrics().size(0, text()).width() + margins.left() + margins.right();
+    const int width = std::min(natural, maxWidth_);
+    return {width, heightForWidth(width)};
+}
+
+int WrappingLabel::heightForWidth(int width) const {
+    // The layout may offer more room than the label takes: it wraps at its own limit, never wider.
+    return QLabel::heightForWidth(std::min(width, maxWidth_));
 }
 
 QString secondaryTextStyle(const QWidget* view) {
@@ -346,9 +365,9 @@ void applyAppearance(QWidget* view, appkit::Appearance appearance) {
     const auto colour = [appearance](appkit::SystemColor c) {
         return appkit::systemColor(c).resolved(appearance);
     };
+    // Palettes only: a style sheet on the view would stop the palette from reaching its children.
     QPalette palette = view->palette();
     const QColor text = colour(appkit::SystemColor::label);
-    const QColor secondary = colour(appkit::SystemColor::secondaryLabel);
     palette.setColor(QPalette::Window, colour(appkit::SystemColor::windowBackground));
     palette.setColor(QPalette::Base, colour(appkit::SystemColor::controlBackground));
     palette.setColor(QPalette::AlternateBase, colour(appkit::SystemColor::alternatingContentBackground1));
@@ -362,11 +381,16 @@ void applyAppearance(QWidget* view, appkit::Appearance appearance) {
     palette.setColor(QPalette::HighlightedText, Qt::white);
     palette.setColor(QPalette::Mid, colour(appkit::SystemColor::separator));
     view->setPalette(palette);
-    const QString secondaryColour = secondary.name(QColor::HexArgb);
-    const QString separator = colour(appkit::SystemColor::separator).name(QColor::HexArgb);
-    view->setStyleSheet(QStringLiteral("QLabel#secondary { color: %1; } QFrame#separator { border: none; "
-                                       "background: %2; }")
-                            .arg(secondaryColour, separator));
+    for (auto* label : view->findChildren<QLabel*>(QStringLiteral("secondary"))) {
+        QPalette own = label->palette();
+        own.setColor(QPalette::WindowText, colour(appkit::SystemColor::secondaryLabel));
+        label->setPalette(own);
+    }
+    for (auto* line : view->findChildren<QWidget*>(QStringLiteral("separator"))) {
+        QPalette own = line->palette();
+        own.setColor(QPalette::Window, colour(appkit::SystemColor::separator));
+        line->setPalette(own);
+    }
 }
 
 } // namespace corvane::ui

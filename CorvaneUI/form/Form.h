@@ -4,6 +4,7 @@
 #include "platform/appkit/Appearance.h"
 #include "platform/workspace/Workspace.h"
 
+#include <QLabel>
 #include <QString>
 
 #include <functional>
@@ -13,7 +14,6 @@
 #include <string_view>
 #include <vector>
 
-class QLabel;
 class QPushButton;
 class QWidget;
 
@@ -75,6 +75,17 @@ QString localized(std::string_view key);
 QString trimmedLabel(const QString& text);
 // The text without ASCII colons at both ends.
 QString withoutColons(const QString& text);
+
+// A label that keeps to one line up to `maxWidth` points and wraps beyond it, as wide as its text needs.
+class WrappingLabel : public QLabel {
+public:
+    WrappingLabel(const QString& text, int maxWidth);
+    QSize sizeHint() const override;
+    int heightForWidth(int width) const override;
+
+private:
+    int maxWidth_;
+};
 
 // A plain label that wraps at `maxWidth` points, in the system font at `pointSize`, optionally in the
 // secondary label colour.

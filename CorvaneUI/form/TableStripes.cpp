@@ -25,7 +25,11 @@ TableStripes* TableStripes::install(QTableView* table) {
     table->setAlternatingRowColors(false);
     table->setAutoFillBackground(false);
     table->viewport()->setAutoFillBackground(false);
-    table->setStyleSheet(QStringLiteral("QTableView { background: transparent; }"));
+    // The table's own background stays clear (a palette, not a style sheet, so the appearance's text
+    // colours still reach the cells).
+    QPalette palette = table->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    table->setPalette(palette);
     table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     auto* stripes = new TableStripes(table);
     stripes->lower();

@@ -149,6 +149,8 @@ void SettingsWindowController::refreshShortcutList() {
         grid->addWidget(descriptionLabel, row, 1);
         ++row;
     }
+    // The new descriptions take the secondary colour of the window's appearance.
+    refreshAppearance();
 }
 
 void SettingsWindowController::hotkeyModifier(QCheckBox* sender) {

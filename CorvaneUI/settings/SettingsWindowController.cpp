@@ -43,6 +43,7 @@ constexpr int footerTrailing = 12;
 constexpr int footerBottom = 16;
 constexpr int footerGap = 8;
 constexpr double fitTolerance = 0.5;
+constexpr double sidebarShade = 0.06;
 
 struct PaneInfo {
     const char* titleKey;
@@ -75,30 +76,49 @@ protected:
     }
 };
 
+// The row of a pane: its symbol and its title, coloured by paintSidebarCell.
 QWidget* sidebarCell(SettingsPane pane) {
     auto* cell = new QWidget;
     auto* layout = new QHBoxLayout(cell);
     layout->setContentsMargins(sidebarCellInset, 0, 0, 0);
     layout->setSpacing(sidebarCellSpacing);
     auto* icon = new QLabel;
+    icon->setObjectName(QStringLiteral("symbol"));
     icon->setFixedWidth(symbolWidth);
     icon->setAlignment(Qt::AlignCenter);
-    if (auto image = appkit::symbolImage(info(pane).symbol, symbolPointSize)) {
-        const QColor tint =
-            appkit::systemColor(appkit::SystemColor::accent).resolved(appkit::systemAppearance());
-        QPixmap pixmap = QPixmap::fromImage(appkit::tinted(image->pixels, tint));
-        pixmap.setDevicePixelRatio(image->pixels.devicePixelRatio());
-        icon->setPixmap(pixmap);
-    }
     auto* title = new QLabel;
+    title->setObjectName(QStringLiteral("title"));
     title->setFont(appkit::systemFont(systemFontSize));
-    const QString text = localized(info(pane).titleKey);
-    title->setText(text);
+    title->setText(localized(info(pane).titleKey));
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(icon);
     layout->addWidget(title, 1);
     layout->setAlignment(Qt::AlignVCenter);
     return cell;
+}
+
+// The symbol in the accent colour and the title in the label colour; both white on the selection.
+void paintSidebarCell(QWidget* cell, SettingsPane pane, bool selected, appkit::Appearance appearance) {
+    if (!cell) {
+        return;
+    }
+    if (auto* icon = cell->findChild<QLabel*>(QStringLiteral("symbol"))) {
+        if (auto image = appkit::symbolImage(info(pane).symbol, symbolPointSize)) {
+            const QColor tint = selected
+                                    ? QColor(Qt::white)
+                                    : appkit::systemColor(appkit::SystemColor::accent).resolved(appearance);
+            QPixmap pixmap = QPixmap::fromImage(appkit::tinted(image->pixels, tint));
+            pixmap.setDevicePixelRatio(image->pixels.devicePixelRatio());
+            icon->setPixmap(pixmap);
+        }
+    }
+    if (auto* title = cell->findChild<QLabel*>(QStringLiteral("title"))) {
+        QPalette palette = title->palette();
+        palette.setColor(QPalette::WindowText,
+                         selected ? QColor(Qt::white)
+                                  : appkit::systemColor(appkit::SystemColor::label).resolved(appearance));
+        title->setPalette(palette);
+    }
 }
 
 // The height a view needs at a width, with its wrapping labels wrapped there.
@@ -156,7 +176,8 @@ void SettingsWindowController::buildWindow() {
     auto* side = new QWidget;
     side->setObjectName(QStringLiteral("sidebar"));
     side->setFixedWidth(int(sidebarWidth));
-    side->setAttribute(Qt::WA_StyledBackground);
+    side->setAutoFillBackground(true);
+    sidebarView_ = side;
     auto* sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(0, 0, 0, 0);
     sideLayout->setSpacing(0);
@@ -172,6 +193,7 @@ void SettingsWindowController::buildWindow() {
     sidebar_->setSelectionMode(QAbstractItemView::SingleSelection);
     sidebar_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sidebar_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sidebar_->viewport()->setAutoFillBackground(false);
     sidebar_->setObjectName(QStringLiteral("panes"));
     appkit::setAccessibility(sidebar_, appkit::AccessibilityElement{
                                            .role = "AXTable", .label = core::L10n::t("app.settings.title")});
@@ -193,25 +215,35 @@ void SettingsWindowController::buildWindow() {
 
     root_ = std::move(root);
     window_->setContentView(root_.get());
-    window_->setContentSize({windowWidth, initialHeight});
+    // Drawing the window takes longer than building it: only a size that changes is set (and drawn).
+    if (window_->contentRect().size != Size{windowWidth, initialHeight}) {
+        window_->setContentSize({windowWidth, initialHeight});
+    }
     refreshAppearance();
 }
 
 void SettingsWindowController::refreshAppearance() {
     const auto appearance = window_->effectiveAppearance();
     applyAppearance(root_.get(), appearance);
-    const QColor side = appkit::systemColor(appkit::SystemColor::windowBackground).resolved(appearance);
-    const QColor tinted =
-        appkit::blended(side, appkit::systemColor(appkit::SystemColor::separator).resolved(appearance), 0.35);
-    root_->setStyleSheet(
-        root_->styleSheet() +
-        QStringLiteral(" QWidget#sidebar { background: %1; } QTableWidget#panes { background: "
-                       "transparent; border: none; }")
-            .arg(tinted.name(QColor::HexArgb)));
+    // The sidebar a shade darker than the window, its table showing the sidebar through.
+    const QColor window = appkit::systemColor(appkit::SystemColor::windowBackground).resolved(appearance);
+    QPalette side = sidebarView_->palette();
+    side.setColor(QPalette::Window, appkit::blended(window, Qt::black, sidebarShade));
+    sidebarView_->setPalette(side);
+    QPalette table = sidebar_->palette();
+    table.setColor(QPalette::Base, Qt::transparent);
+    sidebar_->setPalette(table);
+    paintSidebarCells();
 }
 
 void SettingsWindowController::reloadSidebar() {
     reloading_ = true;
+    // The old rows go later; they must not show under the new ones meanwhile.
+    for (int row = 0; row < sidebar_->rowCount(); ++row) {
+        if (auto* cell = sidebar_->cellWidget(row, 0)) {
+            cell->hide();
+        }
+    }
     sidebar_->clearContents();
     sidebar_->setRowCount(int(std::size(allSettingsPanes)));
     for (const auto candidate : allSettingsPanes) {
@@ -223,6 +255,14 @@ void SettingsWindowController::reloadSidebar() {
     }
     sidebar_->selectRow(int(pane));
     reloading_ = false;
+    paintSidebarCells();
+}
+
+void SettingsWindowController::paintSidebarCells() {
+    const auto appearance = window_->effectiveAppearance();
+    for (const auto candidate : allSettingsPanes) {
+        paintSidebarCell(sidebar_->cellWidget(int(candidate), 0), candidate, candidate == pane, appearance);
+    }
 }
 
 void SettingsWindowController::sidebarSelectionChanged() {
@@ -290,7 +330,9 @@ void SettingsWindowController::fitWindow(QWidget* view) {
         return;
     }
     const Rect next{frame.x(), frame.y() + (frame.height() - target), frame.width(), target};
-    window_->setFrame(next, true, window_->isVisible());
+    // A window not on screen yet is drawn when it shows, at its final height.
+    const bool visible = window_->isVisible();
+    window_->setFrame(next, visible, visible);
 }
 
 std::optional<std::string> SettingsWindowController::versionLine() const {

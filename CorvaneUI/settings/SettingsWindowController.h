@@ -115,11 +115,14 @@ private:
     void sidebarSelectionChanged();
     QWidget* buildPane(Pane pane);
     void refreshAppearance();
+    // The sidebar's rows, the current pane's drawn as selected.
+    void paintSidebarCells();
     // An alert with one button, as a sheet on the window.
     void showAlert(const std::string& message, const std::string& information);
     void adoptLanguage(core::Language language);
 
     std::unique_ptr<QWidget> root_;
+    QWidget* sidebarView_ = nullptr;
     QTableWidget* sidebar_ = nullptr;
     QLabel* footer_ = nullptr;
     QWidget* content_ = nullptr;

@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -75,6 +76,48 @@ TEST_F(FormTest, ASideBySideRowIsNeverLowerThanThirtySixPointsAndLabelsItsContro
     row->resize(400, 36);
     row->layout()->activate();
     EXPECT_EQ(control->geometry().right(), 400 - 12 - 1);
+}
+
+// A title takes the width its text needs, up to the row's limit (280 points beside the control, 480 above
+// it), wraps beyond it, and always gets the height of the lines it wraps into.
+TEST_F(FormTest, ARowTitleKeepsToOneLineUpToItsLimitAndIsNeverCut) {
+    struct Case {
+        const char* title;
+        bool stacked;
+        int limit;
+    };
+    const Case cases[] = {
+        {"Open at login", false, 280},
+        {"Gruppen beim Öffnen von Corvane wiederherstellen, auch nach einem Neustart", false, 280},
+        {"Auto-group new windows from", true, 480},
+        {"Neue Fenster automatisch gruppieren von Programmen, deren Fenster sich beim Start selbst öffnen",
+         true, 480},
+    };
+    constexpr int rowWidth = 508;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto* control = new QWidget;
+        control->setFixedSize(40, 20);
+        std::unique_ptr<QWidget> row(
+            ui::formRow(QString::fromUtf8(c.title), control, std::nullopt, c.stacked));
+        auto* layout = row->layout();
+        row->resize(rowWidth, layout->hasHeightForWidth() ? layout->totalHeightForWidth(rowWidth)
+                                                          : layout->totalSizeHint().height());
+        layout->activate();
+        // Nested layouts of a widget not on screen wait for the event loop: lay them out now, outside in.
+        for (auto* child : row->findChildren<QWidget*>()) {
+            if (child->layout()) {
+                child->layout()->activate();
+            }
+        }
+        auto* label = row->findChild<QLabel*>();
+        ASSERT_NE(label, nullptr);
+        const int natural = label->fontMetrics().horizontalAdvance(QString::fromUtf8(c.title));
+        EXPECT_NEAR(label->width(), std::min(natural, c.limit), 2);
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "the wrapped lines are cut";
+        const bool oneLine = label->height() < 2 * label->fontMetrics().lineSpacing();
+        EXPECT_EQ(oneLine, natural <= c.limit);
+    }
 }
 
 TEST_F(FormTest, ASectionDividesItsRowsWithOneLineBetweenEachPair) {

@@ -6,8 +6,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QSlider>
 #include <QTableWidget>
 
@@ -94,6 +96,48 @@ TEST_F(SettingsWindowTest, TheVersionLineReadsTheBundle) {
     controller->select(Pane::grouping);
     EXPECT_EQ(controller->versionLine(), std::nullopt);
     EXPECT_EQ(controller->footer().text(), "");
+}
+
+// Every text of the window follows its appearance: light on the dark window, also after a switch while a pane
+// shows and for key-grid rows made later.
+TEST_F(SettingsWindowTest, EveryTextFollowsTheAppearance) {
+    const auto checkTexts = [this](bool dark, const char* when) {
+        // Views added to the shown window show from the event loop.
+        QCoreApplication::sendPostedEvents();
+        std::vector<QWidget*> texts;
+        for (auto* label : controller->window().contentView()->findChildren<QLabel*>()) {
+            if (label->isVisibleTo(controller->window().contentView()) && !label->text().isEmpty()) {
+                texts.push_back(label);
+            }
+        }
+        ASSERT_GT(texts.size(), 3u) << when;
+        for (auto* text : texts) {
+            const QColor colour = text->palette().color(QPalette::WindowText);
+            // The selected sidebar row is white on the accent colour in either appearance.
+            const bool selectedRow =
+                controller->sidebar().cellWidget(int(controller->pane), 0)->isAncestorOf(text);
+            const bool light = selectedRow || dark;
+            EXPECT_EQ(colour.lightnessF() > 0.5, light)
+                << when << ": " << static_cast<QLabel*>(text)->text().toStdString();
+        }
+        for (auto* field : controller->paneView()->findChildren<QLineEdit*>()) {
+            EXPECT_EQ(field->palette().color(QPalette::Text).lightnessF() > 0.5, dark) << when;
+        }
+    };
+    open(Pane::shortcuts);
+    checkTexts(false, "light");
+    controller->window().setAppearance(platform::appkit::Appearance::darkAqua);
+    desk->runUntilIdle();
+    checkTexts(true, "switched to dark");
+    auto* numbers = control<QAbstractButton>("Use 1–9 to jump to a tab");
+    ASSERT_NE(numbers, nullptr);
+    numbers->click();
+    numbers->click();
+    checkTexts(true, "key grid rebuilt");
+    for (const auto pane : {Pane::general, Pane::grouping}) {
+        controller->select(pane);
+        checkTexts(true, pane == Pane::general ? "general" : "grouping");
+    }
 }
 
 // Every control of every pane can be told apart by a screen reader.

@@ -61,14 +61,15 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began);
     std::cout << "start to status item: " << start.count() << " ms\n";
 
-    // Five pairs of windows side by side, each pair grouped by a drag of the upper one onto the lower one.
+    // Five pairs of windows side by side, each pair grouped by a drag of the upper one onto the lower one;
+    // wide enough to be groupable.
     for (int i = 0; i < 5; ++i) {
-        const int x = 20 + i * 280;
+        const int x = 20 + i * 360;
         run.ctl({"add-window", "501", "--title", "Upper " + std::to_string(i), "--frame",
-                 std::to_string(x) + ",100,250,200"});
+                 std::to_string(x) + ",100,330,200"});
         run.ctl({"add-window", "501", "--title", "Lower " + std::to_string(i), "--frame",
-                 std::to_string(x) + ",450,250,200"});
-        run.ctl({"drag", std::to_string(x + 125), "112", std::to_string(x + 125), "462", "--steps", "8",
+                 std::to_string(x) + ",450,330,200"});
+        run.ctl({"drag", std::to_string(x + 165), "112", std::to_string(x + 165), "462", "--steps", "8",
                  "--hold", "700"});
     }
     int groups = 0;

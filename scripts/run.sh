@@ -14,21 +14,18 @@ bin=build/release
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 pictures=$bin/scenario
 
-# With a screen, the desk's live viewer shows the scenario as it plays, when this build has one.
-viewer_pid=""
-if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]] && "$bin/desk/corvane-desk" 2>&1 | grep -q " view"; then
-    (sleep 1 && QT_QPA_PLATFORM= "$bin/desk/corvane-desk" view --socket "$pictures/run/desk.sock") &
-    viewer_pid=$!
+# With a screen, the desk's live viewer shows the scenario as it plays, and the desk stays for the user to carry
+# on by hand until the viewer is closed.
+viewer=()
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+    viewer=(--viewer)
 fi
 
 echo
 echo "The scenario (snapshots in $pictures):"
 status=0
-"$bin/tools/corvane-scenario" --desk "$bin/desk/corvane-desk" --corvane "$bin/bin/Corvane" --out "$pictures" ||
-    status=$?
-if [[ -n "$viewer_pid" ]]; then
-    kill "$viewer_pid" 2>/dev/null || true
-fi
+"$bin/tools/corvane-scenario" --desk "$bin/desk/corvane-desk" --corvane "$bin/bin/Corvane" --out "$pictures" \
+    "${viewer[@]}" || status=$?
 echo
 echo "To drive a desk yourself: $bin/desk/corvane-desk serve & then $bin/bin/Corvane &, and"
 echo "$bin/desk/corvane-desk ctl help for the commands (desk/README.md). The tests: bash scripts/test.sh"

@@ -24,9 +24,10 @@ struct About {
     std::vector<std::string> texts;
 };
 
+// Never destroyed: at exit the panel's widgets would be torn down after the framework's own tables.
 About& about() {
-    static About a;
-    return a;
+    static auto* a = new About;
+    return *a;
 }
 
 } // namespace

@@ -207,7 +207,7 @@ void MenuView::leaveEvent(QEvent*) {
 
 // Panel.
 
-MenuPanel::MenuPanel(Menu& menu, Point topLeft)
+MenuPanel::MenuPanel(Menu& menu, Point topLeft, std::optional<double> flipRightEdge)
     : view_(menu), panel_(Rect{0, 0, 10, 10}, StyleMask::nonactivatingPanel, cg::popUpMenuWindowLevel) {
     panel_.setHasShadow(true);
     panel_.setContentView(&view_);
@@ -217,6 +217,9 @@ MenuPanel::MenuPanel(Menu& menu, Point topLeft)
     for (const auto& screen : workspace::screens()) {
         const Rect visible = toServer(screen.visibleFrame);
         if (visible.contains(topLeft)) {
+            if (flipRightEdge && frame.maxX() > visible.maxX()) {
+                frame.origin.x = *flipRightEdge - frame.width();
+            }
             frame.origin.x = std::clamp(frame.x(), visible.minX(),
                                         std::max(visible.minX(), visible.maxX() - frame.width()));
             frame.origin.y = std::clamp(frame.y(), visible.minY(),
@@ -343,6 +346,10 @@ bool Menu::isSelectable(std::size_t index) const {
 }
 
 void Menu::popUp(Point topLeft) {
+    open(topLeft, std::nullopt);
+}
+
+void Menu::open(Point topLeft, std::optional<double> flipRightEdge) {
     dispatch::assertMain();
     if (panel_) {
         closeSelf();
@@ -350,7 +357,7 @@ void Menu::popUp(Point topLeft) {
     if (onWillOpen) {
         onWillOpen(*this);
     }
-    panel_ = std::make_unique<MenuPanel>(*this, topLeft);
+    panel_ = std::make_unique<MenuPanel>(*this, topLeft, flipRightEdge);
     if (!parent_.lock()) {
         lastOpened() = weak_from_this();
     }
@@ -405,7 +412,8 @@ bool Menu::choose(std::size_t index) {
         const QRect row = panel_->view().rowRect(index);
         item.submenu->parent_ = weak_from_this();
         openChild_ = item.submenu;
-        openChild_->popUp({frame.maxX() - submenuOverlap, frame.y() + row.y() - verticalPadding});
+        openChild_->open({frame.maxX() - submenuOverlap, frame.y() + row.y() - verticalPadding},
+                         frame.minX() + submenuOverlap);
         return true;
     }
     MenuItem chosen = item;

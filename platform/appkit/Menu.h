@@ -84,6 +84,8 @@ public:
     void highlight(std::optional<std::size_t> index);
 
 private:
+    // A submenu that would leave its screen on the right opens to the left of `flipRightEdge` instead.
+    void open(corvane::Point topLeft, std::optional<double> flipRightEdge);
     friend class MenuPanel;
     void closeAll(const std::function<void()>& then);
     void closeSelf();

@@ -32,7 +32,7 @@ private:
 
 class MenuPanel {
 public:
-    MenuPanel(Menu& menu, corvane::Point topLeft);
+    MenuPanel(Menu& menu, corvane::Point topLeft, std::optional<double> flipRightEdge);
     ~MenuPanel();
     // Out of the window server and deaf to events; the object may still be running a handler.
     void close();

@@ -123,6 +123,17 @@ TEST_F(MenuTest, ASubmenuOpensBesideItsItemAndItsChoiceClosesEveryMenu) {
     EXPECT_FALSE(colours->isOpen());
 }
 
+TEST_F(MenuTest, ASubmenuWithoutRoomOnTheRightOpensOnTheLeftOfItsMenu) {
+    // A menu at the display's right edge, as a status item's menu is.
+    menu->popUp({1430, 200});
+    ASSERT_TRUE(menu->choose(3));
+    const auto parent = menu->window()->serverFrame();
+    const auto sub = menu->openSubmenu()->window()->serverFrame();
+    EXPECT_LE(parent.maxX(), 1440);
+    EXPECT_LT(sub.x(), parent.x());
+    EXPECT_NEAR(sub.maxX(), parent.x(), 4.0);
+}
+
 TEST_F(MenuTest, KeysMoveTheHighlightOverSelectableItemsAndReturnChooses) {
     menu->popUp({300, 200});
     appkit::deliverEvent(0, keyEvent(Qt::Key_Down));

@@ -9,9 +9,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -53,14 +55,18 @@ std::string frameText(const json& frame) {
 
 class Scenario {
 public:
-    Scenario(fs::path desk, fs::path corvane, fs::path out)
-        : run_(std::move(desk), std::move(corvane), out / "run"), out_(std::move(out)) {}
+    Scenario(fs::path desk, fs::path corvane, fs::path out, bool viewer)
+        : run_(desk, std::move(corvane), out / "run"), out_(std::move(out)), desk_(std::move(desk)),
+          showViewer_(viewer) {}
 
     int play() {
         if (!run_.startDesk()) {
             std::cout << "The desk did not start: " << corvane::tools::readText(run_.folder / "desk.out")
                       << '\n';
             return 2;
+        }
+        if (showViewer_) {
+            openViewer();
         }
         for (const auto& w : run_.windows()) {
             if (!w.value("own", false)) {
@@ -79,10 +85,43 @@ public:
                 << (run_.folder / "corvane-1.out").string()
                 << ", its log: " << (run_.logFolder() / "Corvane.log").string() << '\n';
         }
+        carryOnByHand();
         return ok ? 0 : 1;
     }
 
 private:
+    // The desk's live viewer on the user's screen: the environment that names the screen, not the offscreen
+    // one the programs draw with.
+    void openViewer() {
+        auto env = run_.env;
+        std::erase_if(env, [](const std::string& e) { return e.starts_with("QT_QPA_PLATFORM="); });
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR"}) {
+            if (const char* value = std::getenv(name)) {
+                env.push_back(std::string(name) + "=" + value);
+            }
+        }
+        viewer_ = std::make_unique<corvane::tools::Child>(
+            std::vector<std::string>{desk_.string(), "view", "--socket", run_.socket.string()}, env,
+            run_.folder / "viewer.out");
+    }
+
+    // While the viewer is open the desk stays, with Corvane started again on it, until the user closes it.
+    void carryOnByHand() {
+        if (!viewer_ || !viewer_->running()) {
+            return;
+        }
+        if (!app_ || !app_->running()) {
+            app_ = run_.startCorvane();
+        }
+        std::cout
+            << "\nThe desk stays open in its viewer with Corvane on it: carry on by hand (drag a window "
+               "onto another, hold, let go). Close the viewer to end.\n"
+            << std::flush;
+        while (viewer_->running()) {
+            std::this_thread::sleep_for(200ms);
+        }
+    }
+
     // One line for the step; a snapshot after it.
     bool step(const std::string& name, bool passed, const std::string& saw) {
         ++steps_;
@@ -345,6 +384,9 @@ private:
 
     DeskRun run_;
     fs::path out_;
+    fs::path desk_;
+    bool showViewer_ = false;
+    std::unique_ptr<corvane::tools::Child> viewer_;
     std::unique_ptr<corvane::tools::Child> app_;
     std::map<int, json> originals_;
     std::vector<fs::path> pictures_;
@@ -360,16 +402,16 @@ int main(int argc, char** argv) {
     fs::path desk = CORVANE_SCENARIO_DESK;
     fs::path corvane = CORVANE_SCENARIO_CORVANE;
     fs::path out = fs::temp_directory_path() / "corvane-scenario";
-    for (int i = 1; i + 1 < argc; i += 2) {
+    bool viewer = false;
+    for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--desk") {
-            desk = argv[i + 1];
-        } else if (option == "--corvane") {
-            corvane = argv[i + 1];
-        } else if (option == "--out") {
-            out = argv[i + 1];
+        const bool valued = option == "--desk" || option == "--corvane" || option == "--out";
+        if (option == "--viewer") {
+            viewer = true;
+        } else if (valued && i + 1 < argc) {
+            (option == "--desk" ? desk : option == "--corvane" ? corvane : out) = argv[++i];
         } else {
-            std::cerr << "usage: corvane-scenario [--desk PATH] [--corvane PATH] [--out FOLDER]\n";
+            std::cerr << "usage: corvane-scenario [--desk PATH] [--corvane PATH] [--out FOLDER] [--viewer]\n";
             return 2;
         }
     }
@@ -380,5 +422,5 @@ int main(int argc, char** argv) {
             fs::remove(entry.path(), ignored);
         }
     }
-    return Scenario(desk, corvane, out).play();
+    return Scenario(desk, corvane, out, viewer).play();
 }

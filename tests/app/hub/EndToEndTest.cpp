@@ -244,3 +244,19 @@ TEST_F(EndToEnd, ThePlusButtonOffersTheUngroupedWindowsAndAddsThePickedOne) {
     EXPECT_EQ(engine->groups[0].count(), 3) << "the picked window joined the group";
     EXPECT_EQ(bar().strip().cells().size(), 3u);
 }
+
+TEST_F(EndToEnd, WindowsThatOpenAfterTheStartGroupByADragToo) {
+    const auto c = desk->addWindow(notes, {.frame = {20, 560, 400, 300}, .title = "Upper"});
+    const auto d = desk->addWindow(notes, {.frame = {800, 560, 400, 300}, .title = "Lower"});
+    desk->advance(1s);
+    desk->mouseDown({145, 572});
+    desk->advance(30ms);
+    desk->mouseDrag({925, 700});
+    desk->advance(450ms);
+    ASSERT_TRUE(preview->panel()) << "the drop preview shows";
+    desk->mouseUp({925, 700});
+    desk->advance(1s);
+    ASSERT_EQ(engine->groups.size(), 1u);
+    EXPECT_EQ(engine->groups[0].tabs[0].windowID, d);
+    EXPECT_EQ(engine->groups[0].tabs[1].windowID, c);
+}

@@ -1,6 +1,4 @@
 // Corvane as a real program on a desk, with its real watchdog, driven through `corvane-desk ctl`.
-#if defined(CORVANE_DESK_BIN) && defined(CORVANE_BIN)
-
 #include "tools/scenario/DeskRun.h"
 
 #include <gtest/gtest.h>
@@ -157,5 +155,3 @@ TEST_F(ProgramEndToEnd, SleepWakeAndPowerOffKeepCorvaneRunning) {
 }
 
 } // namespace
-
-#endif

@@ -190,6 +190,7 @@ public:
     bool sysIsDiskImage(const std::filesystem::path& volume) override;
     std::filesystem::path sysUntranslocatedPath(const std::filesystem::path& bundle) override;
     bundle::Bundle sysMainBundle() override;
+    system::FileItems& sysFileItems() override;
     std::shared_ptr<updates::UpdaterController>
     sysMakeUpdaterController(std::shared_ptr<updates::UpdaterDelegate> delegate) override;
 
@@ -248,6 +249,7 @@ private:
     std::unique_ptr<Handlers> handlers_;
     std::shared_ptr<workspace::ApplicationDelegate> applicationDelegate_;
     std::shared_ptr<system::HotKeyHandler> hotKeyHandler_;
+    system::HostFileItems hostFiles_;
     system::HostSystem host_{{.openPage = [](const std::string& url) { workspace::openURL(url); }}};
     std::function<void(const std::string&)> onLost_;
 };

@@ -150,6 +150,10 @@ bundle::Bundle DeskClient::sysMainBundle() {
     return host_.mainBundle();
 }
 
+system::FileItems& DeskClient::sysFileItems() {
+    return hostFiles_;
+}
+
 std::shared_ptr<updates::UpdaterController>
 DeskClient::sysMakeUpdaterController(std::shared_ptr<updates::UpdaterDelegate> delegate) {
     return host_.makeUpdaterController(std::move(delegate));

@@ -442,6 +442,7 @@ public:
     bool sysIsDiskImage(const std::filesystem::path& volume) override;
     std::filesystem::path sysUntranslocatedPath(const std::filesystem::path& bundle) override;
     bundle::Bundle sysMainBundle() override;
+    system::FileItems& sysFileItems() override;
     std::shared_ptr<updates::UpdaterController>
     sysMakeUpdaterController(std::shared_ptr<updates::UpdaterDelegate> delegate) override;
 

@@ -152,6 +152,10 @@ bundle::Bundle Desktop::sysMainBundle() {
     return services_->mainBundle();
 }
 
+system::FileItems& Desktop::sysFileItems() {
+    return services_->disk();
+}
+
 std::shared_ptr<updates::UpdaterController>
 Desktop::sysMakeUpdaterController(std::shared_ptr<updates::UpdaterDelegate> delegate) {
     return services_->makeUpdaterController(std::move(delegate));

@@ -207,6 +207,9 @@ system::LaunchResult SimServices::launch(const system::LaunchSpec& spec, system:
         started_[pid] = {program, spec};
         endsAt = behaviour.exitsWith;
     }
+    if (endsAt && endsAt->succeeded()) {
+        endsAt = disk_.runTool(spec).value_or(*endsAt);
+    }
     if (endsAt) {
         program->end(*endsAt);
     }
@@ -308,12 +311,18 @@ std::optional<signing::SigningInfo> SimServices::ownSigning() const {
 }
 
 std::optional<signing::SigningInfo> SimServices::signingInformation(const std::filesystem::path& path) const {
+    if (auto bundle = disk_.signingOf(path)) {
+        return *bundle;
+    }
     std::lock_guard guard(lock_);
     const auto it = programs_.find(path);
     return it == programs_.end() ? std::nullopt : it->second.signing;
 }
 
-std::optional<std::string> SimServices::checkRequirement(const std::filesystem::path& path) const {
+std::optional<std::string> SimServices::checkRequirement(const std::filesystem::path& path) {
+    if (auto bundle = disk_.checkOf(path)) {
+        return *bundle;
+    }
     std::lock_guard guard(lock_);
     const auto it = programs_.find(path);
     if (it == programs_.end() || !it->second.signing) {

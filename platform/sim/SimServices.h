@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/sim/SimDisk.h"
 #include "platform/system/Bundle.h"
 #include "platform/system/HotKey.h"
 #include "platform/system/LoginItem.h"
@@ -81,7 +82,7 @@ public:
     std::vector<bool> reopenAnswers() const;
     std::vector<workspace::TerminateReply> terminateAnswers() const;
 
-    // Programs.
+    // Programs. The disk's tools (SimDisk) do their work when their program here lets them end with success.
     void setProgram(const std::filesystem::path& executable, ProgramSpec spec);
     system::LaunchResult launch(const system::LaunchSpec& spec, system::TerminationHandler onExit);
     std::vector<StartedProgram> startedPrograms() const;
@@ -101,11 +102,15 @@ public:
     std::optional<std::string> registerLoginItem();
     std::optional<std::string> unregisterLoginItem();
 
-    // Code signing: the application's own signature (default: readable, without a team).
+    // The disk that a move of the application works on.
+    SimDisk& disk() { return disk_; }
+
+    // Code signing (of programs, and of bundles on the disk): the application's own signature (default:
+    // readable, without a team).
     void setOwnSigning(std::optional<signing::SigningInfo> info);
     std::optional<signing::SigningInfo> ownSigning() const;
     std::optional<signing::SigningInfo> signingInformation(const std::filesystem::path& path) const;
-    std::optional<std::string> checkRequirement(const std::filesystem::path& path) const;
+    std::optional<std::string> checkRequirement(const std::filesystem::path& path);
 
     // Global hot keys.
     void installHotKeyHandler(system::HotKeyHandler handler);
@@ -195,6 +200,7 @@ private:
     std::map<std::filesystem::path, std::filesystem::path> translocated_;
     bundle::Bundle mainBundle_;
     UpdaterFactory updaterFactory_;
+    SimDisk disk_;
 };
 
 } // namespace platform::sim

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/system/Bundle.h"
+#include "platform/system/FileItems.h"
 #include "platform/system/HotKey.h"
 #include "platform/system/LoginItem.h"
 #include "platform/system/Process.h"
@@ -44,6 +45,8 @@ public:
     virtual bool sysIsDiskImage(const std::filesystem::path& volume) = 0;
     virtual std::filesystem::path sysUntranslocatedPath(const std::filesystem::path& bundle) = 0;
     virtual bundle::Bundle sysMainBundle() = 0;
+    // The files that a move of the application handles (platform/system/FileItems.h).
+    virtual system::FileItems& sysFileItems() = 0;
     virtual std::shared_ptr<updates::UpdaterController>
     sysMakeUpdaterController(std::shared_ptr<updates::UpdaterDelegate> delegate) = 0;
 };

@@ -41,6 +41,58 @@ Spec pointCommand(std::string op, std::optional<std::string> button = std::nullo
             }};
 }
 
+using OptionKeys = std::initializer_list<std::pair<const char*, const char*>>;
+
+// The options given as text, each into the request under its key.
+void textOptions(const Words& w, Json& r, OptionKeys keys) {
+    for (const auto& [option, key] : keys) {
+        if (auto v = w.option(option)) {
+            r[key] = *v;
+        }
+    }
+}
+
+// The options given as whole numbers, each into the request under its key.
+void wholeOptions(const Words& w, Json& r, OptionKeys keys) {
+    for (const auto& [option, key] : keys) {
+        if (auto v = w.option(option)) {
+            r[key] = integer(*v);
+        }
+    }
+}
+
+// The options of a window that add-window and launch-window share, and those given.
+std::vector<std::string> windowValueOptions(std::vector<std::string> more) {
+    std::vector<std::string> options{"--title",    "--frame", "--subrole", "--min-size",
+                                     "--max-size", "--layer", "--document"};
+    options.insert(options.end(), more.begin(), more.end());
+    return options;
+}
+
+std::vector<std::string> windowFlagOptions() {
+    return {"--fixed-size", "--minimized"};
+}
+
+void windowOptions(const Words& w, Json& r) {
+    textOptions(w, r, {{"--title", "title"}, {"--subrole", "subrole"}, {"--document", "document"}});
+    wholeOptions(w, r, {{"--layer", "layer"}});
+    if (auto v = w.option("--frame")) {
+        r["frame"] = numberList(*v, 4);
+    }
+    if (auto v = w.option("--min-size")) {
+        r["minSize"] = numberList(*v, 2);
+    }
+    if (auto v = w.option("--max-size")) {
+        r["maxSize"] = numberList(*v, 2);
+    }
+    if (w.flag("--fixed-size")) {
+        r["resizable"] = false;
+    }
+    if (w.flag("--minimized")) {
+        r["minimized"] = true;
+    }
+}
+
 } // namespace
 
 const std::map<std::string, Spec>& commands() {
@@ -109,21 +161,36 @@ const std::map<std::string, Spec>& commands() {
             {"--pid", "--bundle-id", "--name", "--policy"}, {"--watch"}, [](const Words& w, CtlCommand& c) {
                 w.expect(0);
                 c.request = Json{{"op", "addApp"}};
-                if (auto pid = w.option("--pid")) {
-                    c.request["pid"] = integer(*pid);
-                }
-                if (auto b = w.option("--bundle-id")) {
-                    c.request["bundleID"] = *b;
-                }
-                if (auto n = w.option("--name")) {
-                    c.request["name"] = *n;
-                }
-                if (auto p = w.option("--policy")) {
-                    c.request["policy"] = *p;
-                }
+                wholeOptions(w, c.request, {{"--pid", "pid"}});
+                textOptions(w, c.request,
+                            {{"--bundle-id", "bundleID"}, {"--name", "name"}, {"--policy", "policy"}});
                 if (w.flag("--watch")) {
                     c.request["watch"] = true;
                 }
+                c.show = "pid";
+            }};
+        t["install-app"] = {
+            {"--name", "--path", "--policy", "--delay"}, {}, [](const Words& w, CtlCommand& c) {
+                w.expect(1);
+                c.request = Json{{"op", "installApp"}, {"bundleID", w.at(0)}};
+                textOptions(w, c.request,
+                            {{"--name", "name"}, {"--path", "bundlePath"}, {"--policy", "policy"}});
+                wholeOptions(w, c.request, {{"--delay", "delayMs"}});
+            }};
+        t["launch-window"] = {windowValueOptions({}), windowFlagOptions(), [](const Words& w, CtlCommand& c) {
+                                  w.expect(1);
+                                  c.request = Json{{"op", "addLaunchWindow"}, {"bundleID", w.at(0)}};
+                                  windowOptions(w, c.request);
+                              }};
+        t["launch"] = {{}, {}, [](const Words& w, CtlCommand& c) {
+                           w.expect(1);
+                           c.request = Json{{"op", "launch"}, {"bundleID", w.at(0)}};
+                           c.show = "pid";
+                       }};
+        t["open-document"] = {
+            {}, {}, [](const Words& w, CtlCommand& c) {
+                w.expect(2);
+                c.request = Json{{"op", "openDocument"}, {"path", w.at(0)}, {"bundleID", w.at(1)}};
                 c.show = "pid";
             }};
         t["quit"] = one("quit", "pid");
@@ -140,46 +207,12 @@ const std::map<std::string, Spec>& commands() {
                           }
                           c.request = Json{{"op", "trust"}, {"on", w.at(0) == "grant"}};
                       }};
-        t["add-window"] = {{"--title", "--frame", "--subrole", "--min-size", "--max-size", "--space",
-                            "--number", "--layer", "--document"},
-                           {"--fixed-size", "--minimized"},
+        t["add-window"] = {windowValueOptions({"--space", "--number"}), windowFlagOptions(),
                            [](const Words& w, CtlCommand& c) {
                                w.expect(1);
-                               Json r{{"op", "addWindow"}, {"pid", w.whole(0)}};
-                               if (auto v = w.option("--title")) {
-                                   r["title"] = *v;
-                               }
-                               if (auto v = w.option("--frame")) {
-                                   r["frame"] = numberList(*v, 4);
-                               }
-                               if (auto v = w.option("--subrole")) {
-                                   r["subrole"] = *v;
-                               }
-                               if (auto v = w.option("--min-size")) {
-                                   r["minSize"] = numberList(*v, 2);
-                               }
-                               if (auto v = w.option("--max-size")) {
-                                   r["maxSize"] = numberList(*v, 2);
-                               }
-                               if (auto v = w.option("--space")) {
-                                   r["space"] = integer(*v);
-                               }
-                               if (auto v = w.option("--number")) {
-                                   r["number"] = integer(*v);
-                               }
-                               if (auto v = w.option("--layer")) {
-                                   r["layer"] = integer(*v);
-                               }
-                               if (auto v = w.option("--document")) {
-                                   r["document"] = *v;
-                               }
-                               if (w.flag("--fixed-size")) {
-                                   r["resizable"] = false;
-                               }
-                               if (w.flag("--minimized")) {
-                                   r["minimized"] = true;
-                               }
-                               c.request = r;
+                               c.request = Json{{"op", "addWindow"}, {"pid", w.whole(0)}};
+                               windowOptions(w, c.request);
+                               wholeOptions(w, c.request, {{"--space", "space"}, {"--number", "number"}});
                                c.show = "number";
                            }};
         t["remove-window"] = one("removeWindow", "number");

@@ -23,6 +23,17 @@ Applications:
   hang PID | revive PID          stop / resume answering accessibility calls
   activate PID | hide PID | unhide PID
   trust grant|revoke             accessibility access of every client
+  install-app BUNDLE_ID [--name NAME] [--path PATH] [--policy POLICY] [--delay MS]
+                                 launchable by bundle identifier, installed at PATH (default
+                                 /Applications/NAME.app); its windows and documents appear MS milliseconds
+                                 (default 0, at most 60000) after it was launched
+  launch-window BUNDLE_ID [--title T] [--frame X,Y,W,H] [--subrole S] [--min-size W,H] [--max-size W,H]
+                [--layer L] [--document PATH] [--fixed-size] [--minimized]
+                                 a window the installed application opens each time it starts
+  launch BUNDLE_ID               the workspace launches the application (a running one is answered);
+                                 prints its pid
+  open-document PATH BUNDLE_ID   the application opens the document, launched first if it is not running:
+                                 a window of PATH appears after its delay; prints its pid
 Windows (as their application would change them):
   add-window PID [--title T] [--frame X,Y,W,H] [--subrole S] [--min-size W,H] [--max-size W,H]
              [--space SPACE] [--number N] [--layer L] [--document PATH] [--fixed-size] [--minimized]

@@ -285,6 +285,7 @@ void DeskService::addControlHandlers() {
     };
 
     addControlInputHandlers();
+    addControlLaunchHandlers();
     h["disableTaps"] = [d](Peer&, const Json& r) {
         d->disableTaps(r.contains("byUserInput") && boolAt(r, "byUserInput") ? cg::tapDisabledByUserInput
                                                                              : cg::tapDisabledByTimeout);

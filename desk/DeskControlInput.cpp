@@ -1,6 +1,6 @@
 // The control commands that act as the user's mouse and keyboard, at a person's pace, and the record of
 // what became of each key.
-#include "desk/DeskService.h"
+#include "desk/DeskServiceParts.h"
 
 #include "platform/dispatch/Dispatch.h"
 
@@ -63,20 +63,6 @@ int buttonAt(const Json& r) {
         throw WireError("a button is left, right or middle");
     }
     return it->second;
-}
-
-// A whole number under `key` within [low, high], or `fallback` when absent.
-std::int64_t boundedAt(const Json& r, const char* key, std::int64_t fallback, std::int64_t low,
-                       std::int64_t high) {
-    if (!r.contains(key)) {
-        return fallback;
-    }
-    const auto v = intAt(r, key);
-    if (v < low || v > high) {
-        throw WireError("\"" + std::string(key) + "\" is " + std::to_string(low) + " to " +
-                        std::to_string(high));
-    }
-    return v;
 }
 
 double deltaAt(const Json& r, const char* key) {

@@ -113,6 +113,8 @@ private:
     void addControlHandlers();
     // The user's mouse and keyboard (desk/DeskControlInput.cpp).
     void addControlInputHandlers();
+    // Installing applications, launching them and opening documents with them (desk/DeskControlLaunch.cpp).
+    void addControlLaunchHandlers();
     static Json keyFatesJson(platform::sim::Desktop& desk);
     Json windowContentsJson(platform::cg::WindowNumber window, bool withImage);
     // WireError for an image of an own window larger than the window can show at its display's scale, or
@@ -143,6 +145,8 @@ private:
     std::uint64_t nextSession_ = 1;
     std::set<platform::Pid> hung_;
     std::map<platform::Pid, std::shared_ptr<void>> exitWatches_;
+    // Held while an installed application is checked and changed, so that two commands apply in turn.
+    std::mutex installLock_;
     // Held while a change is put into an own window's image, so that changes of one image apply in turn.
     std::mutex imageLock_;
     // Each own window's image is numbered anew when it changes, so that a viewer fetches only new ones.

@@ -6,6 +6,9 @@
 #include "platform/dispatch/RunLoop.h"
 #include "platform/dispatch/Thread.h"
 
+#include <functional>
+#include <future>
+
 namespace corvane::desk {
 
 namespace ax = platform::ax;
@@ -25,6 +28,33 @@ std::shared_ptr<T> takeOut(Session& s, std::map<std::uint64_t, std::shared_ptr<T
     std::lock_guard held(s.lock);
     auto node = registry.extract(id);
     return node ? std::move(node.mapped()) : nullptr;
+}
+
+// Starts a launch and waits for its result: the desktop completes on a queue of its own.
+inline ws::LaunchResult awaitLaunch(const std::function<void(ws::LaunchCompletion)>& start) {
+    auto done = std::make_shared<std::promise<ws::LaunchResult>>();
+    auto result = done->get_future();
+    start([done](const ws::LaunchResult& r) { done->set_value(r); });
+    return result.get();
+}
+
+// The answer to a client's launch request.
+inline Json waitForLaunch(const std::function<void(ws::LaunchCompletion)>& start) {
+    return Json{{"result", toJson(awaitLaunch(start))}};
+}
+
+// A whole number under `key` within [low, high], or `fallback` when absent.
+inline std::int64_t boundedAt(const Json& r, const char* key, std::int64_t fallback, std::int64_t low,
+                              std::int64_t high) {
+    if (!r.contains(key)) {
+        return fallback;
+    }
+    const auto v = intAt(r, key);
+    if (v < low || v > high) {
+        throw WireError("\"" + std::string(key) + "\" is " + std::to_string(low) + " to " +
+                        std::to_string(high));
+    }
+    return v;
 }
 
 } // namespace corvane::desk

@@ -3,8 +3,6 @@
 // application (control commands).
 #include "desk/DeskServiceParts.h"
 
-#include <future>
-
 namespace corvane::desk {
 
 namespace sys = platform::system;
@@ -21,13 +19,6 @@ std::vector<std::string> stringsAt(const Json& r, std::string_view key) {
     } catch (const WireError&) {
         throw WireError(std::string(key) + " must be a list of texts");
     }
-}
-
-Json waitForLaunch(const std::function<void(ws::LaunchCompletion)>& start) {
-    auto done = std::make_shared<std::promise<ws::LaunchResult>>();
-    auto result = done->get_future();
-    start([done](const ws::LaunchResult& r) { done->set_value(r); });
-    return Json{{"result", toJson(result.get())}};
 }
 } // namespace
 

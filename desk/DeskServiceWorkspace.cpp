@@ -1,8 +1,6 @@
 // The workspace requests of desk clients: applications, launching, notifications and screens.
 #include "desk/DeskServiceParts.h"
 
-#include <future>
-
 namespace corvane::desk {
 
 void DeskService::addWorkspaceHandlers() {
@@ -30,21 +28,15 @@ void DeskService::addWorkspaceHandlers() {
     h["wsUnhide"] = [d](Peer&, const Json& r) {
         return Json{{"done", d->wsUnhide(integerAt<Pid>(r, "pid"))}};
     };
-    auto launchAnswer = [](const std::function<void(ws::LaunchCompletion)>& start) {
-        // The desktop completes on a queue of its own; the answer waits for it.
-        auto done = std::make_shared<std::promise<ws::LaunchResult>>();
-        auto result = done->get_future();
-        start([done](const ws::LaunchResult& r) { done->set_value(r); });
-        return Json{{"result", toJson(result.get())}};
-    };
-    h["wsLaunchApplication"] = [d, launchAnswer](Peer&, const Json& r) {
+    h["wsLaunchApplication"] = [d](Peer&, const Json& r) {
         const std::string bundleID = stringAt(r, "bundleID");
-        return launchAnswer([&](ws::LaunchCompletion c) { d->wsLaunchApplication(bundleID, std::move(c)); });
+        return waitForLaunch([&](ws::LaunchCompletion c) { d->wsLaunchApplication(bundleID, std::move(c)); });
     };
-    h["wsOpenDocument"] = [d, launchAnswer](Peer&, const Json& r) {
+    h["wsOpenDocument"] = [d](Peer&, const Json& r) {
         const std::string path = stringAt(r, "path");
         const std::string bundleID = stringAt(r, "bundleID");
-        return launchAnswer([&](ws::LaunchCompletion c) { d->wsOpenDocument(path, bundleID, std::move(c)); });
+        return waitForLaunch(
+            [&](ws::LaunchCompletion c) { d->wsOpenDocument(path, bundleID, std::move(c)); });
     };
     h["wsAddObserver"] = [this, d](Peer& p, const Json& r) {
         Session& s = requireSession(p);

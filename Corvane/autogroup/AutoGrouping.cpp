@@ -64,10 +64,17 @@ std::optional<std::string> bundleOf(std::int32_t pid) {
     return app->bundleID;
 }
 
-std::vector<core::Win> normalWindows() {
-    auto windows = core::currentWindows();
+std::vector<core::Win> atLayerZero(std::vector<core::Win> windows) {
     std::erase_if(windows, [](const core::Win& win) { return win.layer != 0; });
     return windows;
+}
+
+std::vector<core::Win> normalWindows() {
+    return atLayerZero(core::currentWindows());
+}
+
+std::vector<core::Win> AutoGrouping::normalWindowsNow() {
+    return atLayerZero(windowList.currentWindows());
 }
 
 std::shared_ptr<AutoGrouping> AutoGrouping::make(std::shared_ptr<Engine> engine) {
@@ -301,6 +308,12 @@ void AutoGrouping::groupLaunched(const std::string& bundleID, std::int32_t pid) 
 }
 
 void AutoGrouping::rescan() {
+    if (!apps.empty()) {
+        rescan(normalWindowsNow());
+    }
+}
+
+void AutoGrouping::rescan(const std::vector<core::Win>& windows) {
     if (apps.empty()) {
         return;
     }
@@ -310,10 +323,10 @@ void AutoGrouping::rescan() {
         bundlesAt = now;
         forgetGone(windowOwners());
     }
-    auto windows = normalWindows();
-    std::sort(windows.begin(), windows.end(),
+    auto ascending = windows;
+    std::sort(ascending.begin(), ascending.end(),
               [](const core::Win& a, const core::Win& b) { return a.id < b.id; });
-    for (const auto& win : windows) {
+    for (const auto& win : ascending) {
         auto known = bundles.find(win.pid);
         if (known == bundles.end()) {
             const auto bundleID = bundleOf(win.pid);

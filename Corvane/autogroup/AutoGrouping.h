@@ -6,6 +6,7 @@
 #include "core/decide/WindowEligibility.h"
 #include "core/store/GroupRule.h"
 #include "core/store/Settings.h"
+#include "core/windowserver/WindowListCache.h"
 #include "core/windowserver/WindowListEntry.h"
 #include "platform/workspace/Notifications.h"
 
@@ -63,7 +64,9 @@ public:
     void windowCreated(const ax::AXWindow& ax);
     void enqueue(std::uint32_t window, std::int32_t pid, const std::string& bundleID);
     void tick();
-    void handleReady(const core::NewWindowQueue::Item& item);
+    // `windows`: the on-screen windows at layer 0 as the caller has just read them; read here when absent.
+    void handleReady(const core::NewWindowQueue::Item& item,
+                     std::optional<std::vector<core::Win>> windows = std::nullopt);
     void perform(const core::AutoGroupDecision& decision, std::uint32_t window, const std::string& label);
     std::optional<ax::AXWindow> axWindow(std::uint32_t window, std::int32_t pid);
 
@@ -102,6 +105,8 @@ public:
     double bundlesAt = 0;
     std::set<std::uint32_t> noted;
     std::set<std::uint32_t> droppedNoted;
+    // The window list as this object reads it again and again: unchanged entries are not decoded anew.
+    core::WindowListCache windowList;
 
 private:
     explicit AutoGrouping(std::shared_ptr<Engine> engine);
@@ -115,6 +120,19 @@ private:
     void watchLaunched(std::int32_t pid);
     void groupLaunched(const std::string& bundleID, std::int32_t pid);
     void rescan();
+    void rescan(const std::vector<core::Win>& windows);
+    // The on-screen windows at layer 0, front to back, through windowList.
+    std::vector<core::Win> normalWindowsNow();
+    // The windows of a list by number, made once per list to look up a few: a number listed twice is its
+    // first entry.
+    class WindowIndex {
+    public:
+        explicit WindowIndex(const std::vector<core::Win>& windows);
+        const core::Win* find(std::uint32_t number) const;
+
+    private:
+        std::vector<core::Win> byNumber_;
+    };
     // Forgets the windows that no longer exist, so that the seen and noted sets do not grow for ever.
     void forgetGone(const std::vector<std::pair<std::uint32_t, std::int32_t>>& owners);
     static std::vector<std::pair<std::uint32_t, std::int32_t>> windowOwners();
@@ -122,12 +140,9 @@ private:
     void later(std::chrono::nanoseconds delay, std::function<void(AutoGrouping&)> fn);
     // The traits of the window in the snapshot, read through its handle.
     std::optional<core::WindowTraits> traits(std::uint32_t window, std::int32_t pid,
-                                             const std::string& bundleID,
-                                             const std::map<std::uint32_t, core::Win>& snapshot);
-    core::Readiness readinessOf(const core::NewWindowQueue::Item& item,
-                                const std::map<std::uint32_t, core::Win>& snapshot);
-    void dropped(const core::NewWindowQueue::Item& item, bool timedOut,
-                 const std::map<std::uint32_t, core::Win>& snapshot);
+                                             const std::string& bundleID, const WindowIndex& snapshot);
+    core::Readiness readinessOf(const core::NewWindowQueue::Item& item, const WindowIndex& snapshot);
+    void dropped(const core::NewWindowQueue::Item& item, bool timedOut, const WindowIndex& snapshot);
     std::set<std::uint32_t> queuedWindows() const;
     std::string titleOf(std::uint32_t window, std::int32_t pid);
 };
@@ -142,5 +157,7 @@ std::optional<std::string> bundleOf(std::int32_t pid);
 
 // The on-screen windows at layer 0, front to back.
 std::vector<core::Win> normalWindows();
+// The windows of the list at layer 0, in its order.
+std::vector<core::Win> atLayerZero(std::vector<core::Win> windows);
 
 } // namespace corvane::app

@@ -55,10 +55,7 @@ std::optional<core::AutoGroupDecision> AutoGrouping::ruleDecision(std::uint32_t 
         for (const auto& rule : rules) {
             ruled.insert(rule.bundleID);
         }
-        std::map<std::uint32_t, core::Win> snapshot;
-        for (const auto& win : windows) {
-            snapshot.emplace(win.id, win);
-        }
+        const WindowIndex snapshot(windows);
         for (const auto& win : windows) {
             if (win.id >= window || groupedIDs.contains(win.id) || queued.contains(win.id)) {
                 continue;
@@ -105,10 +102,7 @@ void AutoGrouping::applyChangedRules() {
             continue;
         }
         const auto windows = normalWindows();
-        std::map<std::uint32_t, core::Win> snapshot;
-        for (const auto& w : windows) {
-            snapshot.emplace(w.id, w);
-        }
+        const WindowIndex snapshot(windows);
         const auto handle = axWindow(win.id, win.pid);
         if (!handle || !core::ruleNewlyMatches(old, rules, *bundleID, handle->title())) {
             continue;

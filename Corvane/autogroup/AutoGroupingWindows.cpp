@@ -22,15 +22,18 @@ double uptimeSeconds() {
     return static_cast<double>(dispatch::uptimeNanos()) / 1e9;
 }
 
-std::map<std::uint32_t, core::Win> byNumber(const std::vector<core::Win>& windows) {
-    std::map<std::uint32_t, core::Win> out;
-    for (const auto& win : windows) {
-        out.emplace(win.id, win);
-    }
-    return out;
+} // namespace
+
+AutoGrouping::WindowIndex::WindowIndex(const std::vector<core::Win>& windows) : byNumber_(windows) {
+    std::stable_sort(byNumber_.begin(), byNumber_.end(),
+                     [](const core::Win& a, const core::Win& b) { return a.id < b.id; });
 }
 
-} // namespace
+const core::Win* AutoGrouping::WindowIndex::find(std::uint32_t number) const {
+    const auto found = std::lower_bound(byNumber_.begin(), byNumber_.end(), number,
+                                        [](const core::Win& win, std::uint32_t n) { return win.id < n; });
+    return found != byNumber_.end() && found->id == number ? &*found : nullptr;
+}
 
 void AutoGrouping::windowCreated(const ax::AXWindow& ax) {
     const auto bundleID = bundleOf(ax.pid);
@@ -76,13 +79,20 @@ void AutoGrouping::enqueue(std::uint32_t window, std::int32_t pid, const std::st
 }
 
 void AutoGrouping::tick() {
-    const auto snapshot = byNumber(core::currentWindows());
+    const auto windows = windowList.currentWindows();
+    const WindowIndex snapshot(windows);
     const auto ready = queue.take(
         uptimeSeconds(),
         [&](const core::NewWindowQueue::Item& item, bool timedOut) { dropped(item, timedOut, snapshot); },
         [&](const core::NewWindowQueue::Item& item) { return readinessOf(item, snapshot); });
+    // The first window is placed with the list just read; placing it moves windows, so the next read anew.
+    std::optional<std::vector<core::Win>> unchanged;
+    if (!ready.empty()) {
+        unchanged = atLayerZero(windows);
+    }
     for (const auto& item : ready) {
-        handleReady(item);
+        handleReady(item, std::move(unchanged));
+        unchanged.reset();
     }
     if (queue.items().empty()) {
         if (tickTimer) {
@@ -95,9 +105,9 @@ void AutoGrouping::tick() {
 
 std::optional<core::WindowTraits> AutoGrouping::traits(std::uint32_t window, std::int32_t pid,
                                                        const std::string& bundleID,
-                                                       const std::map<std::uint32_t, core::Win>& snapshot) {
-    const auto win = snapshot.find(window);
-    if (win == snapshot.end()) {
+                                                       const WindowIndex& snapshot) {
+    const core::Win* win = snapshot.find(window);
+    if (!win) {
         return std::nullopt;
     }
     const auto handle = axWindow(window, pid);
@@ -109,13 +119,13 @@ std::optional<core::WindowTraits> AutoGrouping::traits(std::uint32_t window, std
                               .subrole = subrole.empty() ? std::nullopt : std::optional(subrole),
                               .isFullScreen = handle->isFullScreen(),
                               .hasFullScreenButton = handle->hasFullScreenButton(),
-                              .width = win->second.rect.size.width,
-                              .layer = win->second.layer,
+                              .width = win->rect.size.width,
+                              .layer = win->layer,
                               .isMinimized = handle->isMinimized()};
 }
 
 core::Readiness AutoGrouping::readinessOf(const core::NewWindowQueue::Item& item,
-                                          const std::map<std::uint32_t, core::Win>& snapshot) {
+                                          const WindowIndex& snapshot) {
     const auto answer = core::readiness(traits(item.window, item.pid, item.bundleID, snapshot), excluded);
     if (answer != core::Readiness::ready || rules.empty() ||
         uptimeSeconds() - item.added >= titleWaitSeconds) {
@@ -127,7 +137,7 @@ core::Readiness AutoGrouping::readinessOf(const core::NewWindowQueue::Item& item
 }
 
 void AutoGrouping::dropped(const core::NewWindowQueue::Item& item, bool timedOut,
-                           const std::map<std::uint32_t, core::Win>& snapshot) {
+                           const WindowIndex& snapshot) {
     if (!droppedNoted.insert(item.window).second) {
         return;
     }
@@ -181,9 +191,10 @@ std::set<std::uint32_t> AutoGrouping::queuedWindows() const {
     return out;
 }
 
-void AutoGrouping::handleReady(const core::NewWindowQueue::Item& item) {
-    rescan();
-    const auto windows = normalWindows();
+void AutoGrouping::handleReady(const core::NewWindowQueue::Item& item,
+                               std::optional<std::vector<core::Win>> given) {
+    const auto windows = given ? std::move(*given) : normalWindowsNow();
+    rescan(windows);
     std::vector<std::uint32_t> numbers;
     for (const auto& win : windows) {
         numbers.push_back(win.id);
@@ -204,7 +215,7 @@ void AutoGrouping::handleReady(const core::NewWindowQueue::Item& item) {
     if (!hasGroup) {
         const auto grouped = engine->groupedWindowIDs();
         const auto queued = queuedWindows();
-        const auto snapshot = byNumber(windows);
+        const WindowIndex snapshot(windows);
         for (const auto& win : windows) {
             if (win.id >= item.window || grouped.contains(win.id) || queued.contains(win.id) ||
                 bundleOf(win.pid) != item.bundleID) {

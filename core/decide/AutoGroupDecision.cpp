@@ -1,7 +1,6 @@
 #include "core/decide/AutoGroupDecision.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
 
 namespace corvane::core {
@@ -11,6 +10,10 @@ namespace {
 bool holdsAny(const GroupApps& group, const std::set<std::string>& bundleIDs) {
     return std::any_of(group.bundleIDs.begin(), group.bundleIDs.end(),
                        [&](const std::string& id) { return bundleIDs.contains(id); });
+}
+
+bool holds(const GroupApps& group, const std::string& bundleID) {
+    return std::find(group.bundleIDs.begin(), group.bundleIDs.end(), bundleID) != group.bundleIDs.end();
 }
 
 } // namespace
@@ -37,7 +40,7 @@ AutoGroupDecision autoGroupDecision(const std::string& bundleID, std::uint32_t w
         return AutoGroupDecision::none();
     }
     for (const auto& group : groups) {
-        if (holdsAny(group, {bundleID})) {
+        if (holds(group, bundleID)) {
             return AutoGroupDecision::append(window, group.key);
         }
     }
@@ -57,16 +60,20 @@ AutoGroupDecision autoGroupDecision(const std::string& bundleID, std::uint32_t w
 
 std::vector<int> groupsByRecency(const std::vector<TabGroup>& groups,
                                  const std::vector<std::uint32_t>& frontToBack) {
-    std::map<std::uint32_t, std::size_t> position;
+    // Numbers with their positions, sorted: a number listed twice is found at its first position.
+    std::vector<std::pair<std::uint32_t, std::size_t>> position;
+    position.reserve(frontToBack.size());
     for (std::size_t i = 0; i < frontToBack.size(); ++i) {
-        position.try_emplace(frontToBack[i], i); // a number listed twice keeps its first position
+        position.emplace_back(frontToBack[i], i);
     }
+    std::sort(position.begin(), position.end());
     std::vector<std::pair<int, std::size_t>> ranked;
     for (std::size_t g = 0; g < groups.size(); ++g) {
         std::optional<std::size_t> best;
         for (const auto& tab : groups[g].tabs) {
-            const auto it = position.find(tab.windowID);
-            if (it != position.end() && (!best || it->second < *best)) {
+            const auto it = std::lower_bound(position.begin(), position.end(),
+                                             std::pair<std::uint32_t, std::size_t>(tab.windowID, 0));
+            if (it != position.end() && it->first == tab.windowID && (!best || it->second < *best)) {
                 best = it->second;
             }
         }

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace corvane::core {
 
@@ -16,50 +16,152 @@ namespace {
 constexpr double savedSizeTolerance = 1.0; // points
 constexpr std::size_t minRestoredTabs = 2;
 
-struct WindowHashes {
-    std::string title;
-    std::string normalized;
+// The five passes, from the strictest evidence to the loosest.
+enum class Pass { sameWindow, sameDocument, sameTitle, sameNormalizedTitle, looseWindow };
+constexpr Pass allPasses[] = {Pass::sameWindow, Pass::sameDocument, Pass::sameTitle,
+                              Pass::sameNormalizedTitle, Pass::looseWindow};
+
+// A text and its canonical decomposition, made once: titles compare as text, so canonically equivalent
+// forms are equal.
+struct Text {
+    std::string text;
+    std::string decomposed;
+
+    explicit Text(std::string t) : text(std::move(t)), decomposed(unicode::nfd(text)) {}
+    bool sameAs(const Text& other) const { return text == other.text || decomposed == other.decomposed; }
 };
 
-using HashTable = std::unordered_map<std::uint32_t, WindowHashes>;
-using Test = std::function<bool(const SavedTab&, const LiveWindow&, const WindowHashes*)>;
+// The forms of a title the passes compare, each made when first asked for.
+class TitleForms {
+public:
+    explicit TitleForms(const std::string& title) : title_(title) {}
+    const Text& plain() {
+        if (!plain_) {
+            plain_.emplace(title_);
+        }
+        return *plain_;
+    }
+    const Text& normalized() {
+        if (!normalized_) {
+            normalized_.emplace(normalizedTitle(title_));
+        }
+        return *normalized_;
+    }
 
-// Titles compare as text: canonically equivalent forms are equal.
-bool sameText(const std::string& a, const std::string& b) {
-    return unicode::canonicallyEqual(a, b);
+private:
+    const std::string& title_;
+    std::optional<Text> plain_;
+    std::optional<Text> normalized_;
+};
+
+struct WindowHashes {
+    std::optional<std::string> title;
+    std::optional<std::string> normalized;
+};
+
+// The live windows in matching order, by application, with the forms and hashes of their titles made
+// when first needed.
+class Candidates {
+public:
+    Candidates(const std::vector<LiveWindow>& live, const std::optional<std::string>& salt) : salt_(salt) {
+        order_.resize(live.size());
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            order_[i] = &live[i];
+        }
+        std::stable_sort(order_.begin(), order_.end(), [](const LiveWindow* a, const LiveWindow* b) {
+            if (a->appOrder != b->appOrder) {
+                return a->appOrder < b->appOrder;
+            }
+            if (a->pid != b->pid) {
+                return a->pid < b->pid;
+            }
+            return a->windowID < b->windowID;
+        });
+        forms_.reserve(order_.size());
+        for (std::size_t i = 0; i < order_.size(); ++i) {
+            forms_.emplace_back(order_[i]->title);
+            byApp_[order_[i]->bundleID].push_back(i);
+            // A window number seen twice takes the hashes of its first window.
+            hashOwner_.emplace(order_[i]->windowID, i);
+        }
+    }
+    const std::vector<std::size_t>& ofApp(const std::string& bundleID) const {
+        static const std::vector<std::size_t> none;
+        const auto found = byApp_.find(bundleID);
+        return found == byApp_.end() ? none : found->second;
+    }
+    const LiveWindow& at(std::size_t i) const { return *order_[i]; }
+    TitleForms& forms(std::size_t i) { return forms_[i]; }
+    bool hashed() const { return salt_.has_value(); }
+    const std::string& titleHash(std::size_t i) {
+        const std::size_t owner = hashOwner_.at(order_[i]->windowID);
+        WindowHashes& h = hashes_[owner];
+        if (!h.title) {
+            h.title = core::titleHash(order_[owner]->title, *salt_);
+        }
+        return *h.title;
+    }
+    const std::string& normalizedHash(std::size_t i) {
+        const std::size_t owner = hashOwner_.at(order_[i]->windowID);
+        WindowHashes& h = hashes_[owner];
+        if (!h.normalized) {
+            h.normalized = core::titleHash(normalizedTitle(order_[owner]->title), *salt_);
+        }
+        return *h.normalized;
+    }
+
+private:
+    const std::optional<std::string>& salt_;
+    // The caller's windows, in matching order.
+    std::vector<const LiveWindow*> order_;
+    std::vector<TitleForms> forms_;
+    std::unordered_map<std::string, std::vector<std::size_t>> byApp_;
+    std::unordered_map<std::uint32_t, std::size_t> hashOwner_;
+    std::unordered_map<std::size_t, WindowHashes> hashes_;
+};
+
+// Whether the pass can match the tab to any window at all, before looking at one.
+bool passApplies(Pass pass, const SavedTab& tab, bool sameBoot, const std::set<std::uint32_t>& loose) {
+    switch (pass) {
+    case Pass::sameWindow:
+        return sameBoot && tab.pid && tab.windowID;
+    case Pass::sameDocument:
+        return tab.document.has_value();
+    case Pass::looseWindow:
+        return !loose.empty();
+    default:
+        return true;
+    }
 }
 
-std::vector<Test> passes(bool sameBoot, const std::set<std::uint32_t>& loose) {
-    return {
-        // Same window, only while the boot that saved it lasts.
-        [sameBoot](const SavedTab& tab, const LiveWindow& w, const WindowHashes*) {
-            return sameBoot && tab.pid && tab.windowID && *tab.pid == w.pid && *tab.windowID == w.windowID;
-        },
-        // Same document.
-        [](const SavedTab& tab, const LiveWindow& w, const WindowHashes*) {
-            return tab.document && w.document && *tab.document == *w.document;
-        },
+bool matches(Pass pass, const SavedTab& tab, TitleForms& tabForms, Candidates& candidates, std::size_t i,
+             const std::set<std::uint32_t>& loose) {
+    const LiveWindow& w = candidates.at(i);
+    switch (pass) {
+    case Pass::sameWindow:
+        return *tab.pid == w.pid && *tab.windowID == w.windowID;
+    case Pass::sameDocument:
+        return w.document && *tab.document == *w.document;
+    case Pass::sameTitle:
         // Same title, in plain text or hashed.
-        [](const SavedTab& tab, const LiveWindow& w, const WindowHashes* hashes) {
-            if (!tab.title.empty() && sameText(tab.title, w.title)) {
-                return true;
-            }
-            return tab.titleHash && hashes && hashes->title == *tab.titleHash;
-        },
-        // Same normalised title; an empty normalised hash never matches.
-        [](const SavedTab& tab, const LiveWindow& w, const WindowHashes* hashes) {
-            if (const std::string n = normalizedTitle(tab.title);
-                !n.empty() && sameText(n, normalizedTitle(w.title))) {
-                return true;
-            }
-            const std::optional<std::string>& h = tab.normalizedHash ? tab.normalizedHash : tab.titleHash;
-            return h && !h->empty() && hashes && hashes->normalized == *h;
-        },
+        if (!tab.title.empty() && tabForms.plain().sameAs(candidates.forms(i).plain())) {
+            return true;
+        }
+        return tab.titleHash && candidates.hashed() && candidates.titleHash(i) == *tab.titleHash;
+    case Pass::sameNormalizedTitle: {
+        // An empty normalised title or hash never matches.
+        if (const Text& n = tabForms.normalized();
+            !n.text.empty() && n.sameAs(candidates.forms(i).normalized())) {
+            return true;
+        }
+        const std::optional<std::string>& h = tab.normalizedHash ? tab.normalizedHash : tab.titleHash;
+        return h && !h->empty() && candidates.hashed() && candidates.normalizedHash(i) == *h;
+    }
+    case Pass::looseWindow:
         // A window that appeared while waiting, unless both name documents.
-        [&loose](const SavedTab& tab, const LiveWindow& w, const WindowHashes*) {
-            return loose.contains(w.windowID) && !(tab.document && w.document);
-        },
-    };
+        return loose.contains(w.windowID) && !(tab.document && w.document);
+    }
+    return false;
 }
 
 int positionOf(const std::vector<std::pair<int, LiveWindow>>& pairs, int tabIndex) {
@@ -80,48 +182,34 @@ bool closeTo(double a, double b) {
 std::vector<std::vector<std::optional<LiveWindow>>>
 matchTabs(const std::vector<SavedGroup>& saved, const std::vector<LiveWindow>& live, bool sameBoot,
           const std::set<std::uint32_t>& loose, const std::optional<std::string>& salt) {
-    std::vector<LiveWindow> windows = live;
-    std::stable_sort(windows.begin(), windows.end(), [](const LiveWindow& a, const LiveWindow& b) {
-        if (a.appOrder != b.appOrder) {
-            return a.appOrder < b.appOrder;
-        }
-        if (a.pid != b.pid) {
-            return a.pid < b.pid;
-        }
-        return a.windowID < b.windowID;
-    });
-
-    // Each window is hashed once per call, before any pass.
-    HashTable hashes;
-    if (salt) {
-        for (const auto& w : windows) {
-            if (!hashes.contains(w.windowID)) {
-                hashes.emplace(w.windowID, WindowHashes{titleHash(w.title, *salt),
-                                                        titleHash(normalizedTitle(w.title), *salt)});
-            }
-        }
-    }
-
-    std::vector<std::vector<std::optional<LiveWindow>>> matches;
-    matches.reserve(saved.size());
+    Candidates candidates(live, salt);
+    std::vector<std::vector<std::optional<LiveWindow>>> found;
+    std::vector<std::vector<TitleForms>> tabForms;
+    found.reserve(saved.size());
+    tabForms.reserve(saved.size());
     for (const auto& group : saved) {
-        matches.emplace_back(group.tabs.size());
+        found.emplace_back(group.tabs.size());
+        auto& forms = tabForms.emplace_back();
+        forms.reserve(group.tabs.size());
+        for (const auto& tab : group.tabs) {
+            forms.emplace_back(tab.title);
+        }
     }
-    std::set<std::uint32_t> used;
-    for (const Test& test : passes(sameBoot, loose)) {
+    std::unordered_set<std::uint32_t> used;
+    for (const Pass pass : allPasses) {
         for (std::size_t g = 0; g < saved.size(); ++g) {
             for (std::size_t t = 0; t < saved[g].tabs.size(); ++t) {
-                if (matches[g][t]) {
+                const SavedTab& tab = saved[g].tabs[t];
+                if (found[g][t] || !passApplies(pass, tab, sameBoot, loose)) {
                     continue;
                 }
-                const SavedTab& tab = saved[g].tabs[t];
-                for (const auto& w : windows) {
-                    if (used.contains(w.windowID) || w.bundleID != tab.bundleID) {
+                for (const std::size_t i : candidates.ofApp(tab.bundleID)) {
+                    const LiveWindow& w = candidates.at(i);
+                    if (used.contains(w.windowID)) {
                         continue;
                     }
-                    const auto found = hashes.find(w.windowID);
-                    if (test(tab, w, found == hashes.end() ? nullptr : &found->second)) {
-                        matches[g][t] = w;
+                    if (matches(pass, tab, tabForms[g][t], candidates, i, loose)) {
+                        found[g][t] = w;
                         used.insert(w.windowID);
                         break;
                     }
@@ -129,7 +217,7 @@ matchTabs(const std::vector<SavedGroup>& saved, const std::vector<LiveWindow>& l
             }
         }
     }
-    return matches;
+    return found;
 }
 
 std::vector<RestoredGroup> restoreGroups(const std::vector<SavedGroup>& saved,

@@ -5,7 +5,9 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,24 +33,46 @@ std::string joined(const Characters& chars, std::size_t from, std::size_t to) {
     return out;
 }
 
+// A constant text that titles begin or end with, its characters counted and its canonical decomposition
+// made once: normalising many titles in a row would otherwise do both for every title.
+struct Affix {
+    std::string_view text;
+    std::size_t count;
+    std::string decomposed;
+
+    explicit Affix(std::string_view text)
+        : text(text), count(unicode::graphemeCount(text)), decomposed(unicode::nfd(text)) {}
+};
+
+template <std::size_t N> std::vector<Affix> affixes(const std::array<std::string_view, N>& texts) {
+    return {texts.begin(), texts.end()};
+}
+
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Canonically equivalent forms are equal; ASCII text is its own decomposition.
+bool sameAs(const std::string& piece, const Affix& affix) {
+    return piece == affix.text || (isAscii(piece) ? piece : unicode::nfd(piece)) == affix.decomposed;
+}
+
 // Begins and ends with compare whole characters, canonically equivalent forms being equal.
-bool beginsWith(const Characters& chars, std::string_view prefix) {
-    const std::size_t n = unicode::graphemeCount(prefix);
-    return chars.size() >= n && unicode::canonicallyEqual(joined(chars, 0, n), prefix);
+bool beginsWith(const Characters& chars, const Affix& prefix) {
+    return chars.size() >= prefix.count && sameAs(joined(chars, 0, prefix.count), prefix);
 }
 
-bool endsWith(const Characters& chars, std::string_view suffix) {
-    const std::size_t n = unicode::graphemeCount(suffix);
-    return chars.size() >= n &&
-           unicode::canonicallyEqual(joined(chars, chars.size() - n, chars.size()), suffix);
+bool endsWith(const Characters& chars, const Affix& suffix) {
+    return chars.size() >= suffix.count &&
+           sameAs(joined(chars, chars.size() - suffix.count, chars.size()), suffix);
 }
 
-std::string withoutPrefix(const Characters& chars, std::string_view prefix) {
-    return joined(chars, unicode::graphemeCount(prefix), chars.size());
+std::string withoutPrefix(const Characters& chars, const Affix& prefix) {
+    return joined(chars, prefix.count, chars.size());
 }
 
-std::string withoutSuffix(const Characters& chars, std::string_view suffix) {
-    return joined(chars, 0, chars.size() - unicode::graphemeCount(suffix));
+std::string withoutSuffix(const Characters& chars, const Affix& suffix) {
+    return joined(chars, 0, chars.size() - suffix.count);
 }
 
 bool isNumericCharacter(const std::string& character) {
@@ -57,9 +81,9 @@ bool isNumericCharacter(const std::string& character) {
 }
 
 // "(3) Inbox" -> "Inbox"; "()" and "(a1)" stay.
-std::string withoutCounter(const std::string& text) {
-    const Characters chars = unicode::graphemes(text);
-    if (!beginsWith(chars, "(")) {
+std::string withoutCounter(const std::string& text, const Characters& chars) {
+    static const Affix open("(");
+    if (!beginsWith(chars, open)) {
         return text;
     }
     for (std::size_t close = 1; close < chars.size(); ++close) {
@@ -76,20 +100,38 @@ std::string withoutCounter(const std::string& text) {
 }
 
 // "Report — Edited" -> "Report"; a marker without a dash before it stays.
-std::string withoutEditMarker(const std::string& text, std::string_view marker) {
-    const Characters chars = unicode::graphemes(text);
+std::string withoutEditMarker(const std::string& text, const Characters& chars, const Affix& marker) {
+    static const std::vector<Affix> dashes = affixes(markerDashes);
     if (!endsWith(chars, marker)) {
         return text;
     }
     const std::string before = trimmed(withoutSuffix(chars, marker));
     const Characters beforeChars = unicode::graphemes(before);
-    for (std::string_view dash : markerDashes) {
+    for (const Affix& dash : dashes) {
         if (endsWith(beforeChars, dash)) {
             return trimmed(withoutSuffix(beforeChars, dash));
         }
     }
     return text;
 }
+
+// The text and its characters, the characters made again only when the text changed.
+class Title {
+public:
+    explicit Title(std::string text) : text_(std::move(text)), chars_(unicode::graphemes(text_)) {}
+    const std::string& text() const { return text_; }
+    const Characters& chars() const { return chars_; }
+    void set(std::string text) {
+        if (text != text_) {
+            text_ = std::move(text);
+            chars_ = unicode::graphemes(text_);
+        }
+    }
+
+private:
+    std::string text_;
+    Characters chars_;
+};
 
 } // namespace
 
@@ -99,7 +141,11 @@ std::string titleHash(std::string_view text, std::string_view salt) {
     input.append(salt).append(text);
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int length = 0;
-    if (EVP_Digest(input.data(), input.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1) {
+    // Fetched once: looking the algorithm up costs as much as hashing a title.
+    static const std::unique_ptr<EVP_MD, decltype(&EVP_MD_free)> sha256(
+        EVP_MD_fetch(nullptr, "SHA256", nullptr), &EVP_MD_free);
+    if (!sha256 ||
+        EVP_Digest(input.data(), input.size(), digest.data(), &length, sha256.get(), nullptr) != 1) {
         throw CorvaneError("SHA-256 is not available");
     }
     return lowerHex(digest.data(), length);
@@ -117,21 +163,23 @@ std::string lowerHex(const unsigned char* bytes, std::size_t count) {
 }
 
 std::string normalizedTitle(std::string_view title) {
-    std::string text = trimmed(title);
-    for (std::string_view prefix : bulletPrefixes) {
-        const Characters chars = unicode::graphemes(text);
-        if (beginsWith(chars, prefix)) {
-            text = trimmed(withoutPrefix(chars, prefix));
+    static const std::vector<Affix> bullets = affixes(bulletPrefixes);
+    static const std::vector<Affix> markers = affixes(editMarkers);
+    static const Affix star("*");
+    Title text(trimmed(title));
+    for (const Affix& prefix : bullets) {
+        if (beginsWith(text.chars(), prefix)) {
+            text.set(trimmed(withoutPrefix(text.chars(), prefix)));
         }
     }
-    if (const Characters chars = unicode::graphemes(text); endsWith(chars, "*")) {
-        text = trimmed(withoutSuffix(chars, "*"));
+    if (endsWith(text.chars(), star)) {
+        text.set(trimmed(withoutSuffix(text.chars(), star)));
     }
-    text = withoutCounter(text);
-    for (std::string_view marker : editMarkers) {
-        text = withoutEditMarker(text, marker);
+    text.set(withoutCounter(text.text(), text.chars()));
+    for (const Affix& marker : markers) {
+        text.set(withoutEditMarker(text.text(), text.chars(), marker));
     }
-    return text;
+    return text.text();
 }
 
 } // namespace corvane::core

@@ -87,10 +87,18 @@ std::vector<std::string> graphemes(std::string_view s) {
         return out;
     }
     icu::UnicodeString text = toIcu(s);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status)) {
+    // Making an iterator reads its rules anew each time; a copy of one made once shares them.
+    static const std::unique_ptr<const icu::BreakIterator> made = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<const icu::BreakIterator> first(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        return U_FAILURE(status) ? nullptr : std::move(first);
+    }();
+    if (!made) {
+        throw std::runtime_error("ICU character break iterator unavailable");
+    }
+    std::unique_ptr<icu::BreakIterator> it(made->clone());
+    if (!it) {
         throw std::runtime_error("ICU character break iterator unavailable");
     }
     it->setText(text);

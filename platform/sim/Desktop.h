@@ -302,9 +302,14 @@ public:
     void setOSVersion(workspace::OSVersion version);
     // launchApplication / openDocument fail with this text for the bundle identifier; nullopt clears.
     void setLaunchError(const std::string& bundleID, std::optional<std::string> error);
-    // An installed application opens these windows `delay` after it was launched by location
-    // (openApplication, openURLs); the documents it is asked to open come as windows after the same delay.
+    // An installed application opens these windows `delay` after it was launched (launchApplication,
+    // openDocument, openApplication, openURLs); the documents it is asked to open come as windows after the
+    // same delay, also when it was running.
     void setLaunchWindows(const std::string& bundleID, Nanos delay, std::vector<WindowSpec> windows);
+    // What setLaunchWindows set for the bundle identifier (no delay and no windows when nothing).
+    std::pair<Nanos, std::vector<WindowSpec>> launchWindows(const std::string& bundleID) const;
+    // The applications that can be launched by bundle identifier, by bundle identifier.
+    std::vector<AppSpec> installedApps() const;
     // The application of a desk client asks for another activation policy.
     void setActivationPolicy(Pid pid, workspace::ActivationPolicy policy);
     // Distributed notifications carry their sender's user; an observer hears only its own user's.

@@ -253,7 +253,11 @@ struct DesktopState {
     cg::WindowNumber addWindow(Pid pid, const WindowSpec& spec, bool own);
     Pid launch(const AppSpec& spec);
     // Launches the installed application of that bundle identifier, or answers the running one.
-    workspace::LaunchResult launchInstalled(std::string_view bundleID);
+    workspace::LaunchResult launchByBundleID(std::string_view bundleID);
+    // As launchByBundleID; then, after the application's launch delay, the windows it opens when it starts
+    // (not when it was running) and `documents`.
+    workspace::LaunchResult launchInstalled(std::string_view bundleID,
+                                            std::vector<WindowSpec> documents = {});
     void quit(Pid pid);
     // An input event that no tap swallowed reaches the window under the pointer and the monitors.
     void deliverInput(const cg::Event& event);

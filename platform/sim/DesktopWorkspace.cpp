@@ -67,10 +67,8 @@ bool Desktop::wsUnhide(Pid pid) {
     return done;
 }
 
-namespace {
-
-// Launches (or finds) the application of the bundle identifier; the result for the completion.
-workspace::LaunchResult launchLocked(DesktopState& s, std::string_view bundleID) {
+workspace::LaunchResult DesktopState::launchByBundleID(std::string_view bundleID) {
+    DesktopState& s = *this;
     auto error = s.launchErrors.find(std::string(bundleID));
     if (error != s.launchErrors.end()) {
         return {std::nullopt, error->second};
@@ -95,15 +93,9 @@ workspace::LaunchResult launchLocked(DesktopState& s, std::string_view bundleID)
     return {s.snapshot(s.apps.at(spec.pid)), std::nullopt};
 }
 
-} // namespace
-
-workspace::LaunchResult DesktopState::launchInstalled(std::string_view bundleID) {
-    return launchLocked(*this, bundleID);
-}
-
 void Desktop::wsLaunchApplication(std::string_view bundleID, workspace::LaunchCompletion completion) {
     workspace::LaunchResult result;
-    withState([&](DesktopState& s) { result = launchLocked(s, bundleID); });
+    withState([&](DesktopState& s) { result = s.launchInstalled(bundleID); });
     workspace::completeLater(std::move(completion), std::move(result));
 }
 
@@ -111,20 +103,15 @@ void Desktop::wsOpenDocument(std::string_view path, std::string_view bundleID,
                              workspace::LaunchCompletion completion) {
     workspace::LaunchResult result;
     withState([&](DesktopState& s) {
-        result = launchLocked(s, bundleID);
-        if (!result.application) {
-            return;
-        }
         // The application shows the document in a new window, titled by the file's name.
-        const std::string file(path);
         WindowSpec spec;
-        spec.title = file.substr(file.find_last_of('/') + 1);
-        spec.document = file;
+        spec.title = lastPathComponent(path);
+        spec.document = std::string(path);
         if (!s.displays.empty()) {
             const Rect& v = s.displays.front().visible;
             spec.frame = Rect{v.origin.x + 40, v.origin.y + 30, 800, 600};
         }
-        s.addWindow(result.application->pid, spec, false);
+        result = s.launchInstalled(bundleID, {spec});
     });
     workspace::completeLater(std::move(completion), std::move(result));
 }

@@ -97,6 +97,45 @@ TEST_F(DesktopWorkspaceTest, OpeningADocumentShowsItInANewWindow) {
     EXPECT_EQ(ax::copyAttribute(window, "AXTitle").value.asString(), "Report.docx");
 }
 
+TEST_F(DesktopWorkspaceTest, ALaunchByBundleIdentifierOpensItsWindowsAndDocumentsAfterItsDelay) {
+    desk->addInstalledApp({.bundleID = "com.example.editor", .name = "Editor"});
+    desk->setLaunchWindows("com.example.editor", 2s, {{.title = "Untitled"}});
+    auto titles = [&](Pid pid) {
+        std::vector<std::string> out;
+        for (const auto number : desk->windowOrder()) {
+            if (desk->window(number).pid == pid) {
+                out.push_back(desk->window(number).title + "|" + desk->window(number).document.value_or(""));
+            }
+        }
+        return out;
+    };
+    std::optional<workspace::LaunchResult> opened;
+    workspace::openDocument("/Users/me/Report.docx", "com.example.editor",
+                            [&](const workspace::LaunchResult& r) { opened = r; });
+    desk->runUntilIdle();
+    ASSERT_TRUE(opened && opened->application);
+    const Pid pid = opened->application->pid;
+    EXPECT_EQ(titles(pid), std::vector<std::string>{}) << "the application starts before its windows";
+    desk->advance(1999ms);
+    EXPECT_EQ(titles(pid), std::vector<std::string>{});
+    desk->advance(1ms);
+    EXPECT_EQ(titles(pid), (std::vector<std::string>{"Report.docx|/Users/me/Report.docx", "Untitled|"}));
+
+    // An application that quits before its delay opens nothing.
+    desk->quit(pid);
+    std::optional<workspace::LaunchResult> launched;
+    workspace::launchApplication("com.example.editor",
+                                 [&](const workspace::LaunchResult& r) { launched = r; });
+    desk->runUntilIdle();
+    ASSERT_TRUE(launched && launched->application);
+    const Pid again = launched->application->pid;
+    EXPECT_NE(again, pid);
+    desk->advance(1s);
+    desk->quit(again);
+    desk->advance(2s);
+    EXPECT_EQ(titles(again), std::vector<std::string>{});
+}
+
 TEST_F(DesktopWorkspaceTest, DistributedAndSystemNotifications) {
     int reopen = 0;
     int wakes = 0;

@@ -66,6 +66,14 @@ std::vector<AlertSpec> alerts() {
          L10n::t("app.report.failed"),
          L10n::t("app.report.failedInfo"),
          {L10n::t("app.report.mail"), L10n::t("app.crash.dismiss")}},
+        {"move-offer",
+         L10n::t("app.move.title"),
+         L10n::t("app.move.info"),
+         {L10n::t("app.move.button"), L10n::t("app.move.later")}},
+        {"move-failed",
+         L10n::t("app.move.failed.title"),
+         L10n::t("app.move.failed.info"),
+         {L10n::t("app.ok")}},
     };
 }
 

@@ -1,4 +1,5 @@
 // The onboarding window's two pages: the permission page and the ready page.
+#include "CorvaneUI/form/Form.h"
 #include "CorvaneUI/onboarding/DragIllustration.h"
 #include "CorvaneUI/onboarding/OnboardingWindowController.h"
 #include "core/text/L10n.h"
@@ -25,6 +26,10 @@ using core::L10n;
 namespace {
 
 constexpr int wrapWidth = 400;
+constexpr int panelInsetX = 16;
+// The hand symbol and its gap beside the panel's heading; the spinner and its gap beside the waiting note.
+constexpr int symbolRoom = 20 + 12;
+constexpr int spinnerRoom = 24;
 constexpr double regularSize = 13;
 constexpr double smallSize = 11;
 constexpr double titleSize = 22;
@@ -37,12 +42,21 @@ QString colourStyle(appkit::SystemColor which, appkit::Appearance look) {
     return QStringLiteral("color: %1").arg(appkit::systemColor(which).resolved(look).name(QColor::HexArgb));
 }
 
-QLabel* oneLine(const std::string& value, const QFont& font, appkit::Appearance look,
-                appkit::SystemColor colour = appkit::SystemColor::label) {
+// A label on one line while it fits `room`; a longer text (a long word of another language) wraps there
+// instead of being cut off.
+QLabel* oneLine(const std::string& value, const QFont& font, appkit::Appearance look, int room,
+                appkit::SystemColor colour = appkit::SystemColor::label,
+                Qt::Alignment align = Qt::AlignHCenter) {
     auto* label = new QLabel(text(value));
     label->setFont(font);
     label->setStyleSheet(colourStyle(colour, look));
-    label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    if (QFontMetrics(font).horizontalAdvance(label->text()) > room) {
+        label->setWordWrap(true);
+        label->setAlignment(align);
+        label->setFixedWidth(room);
+    } else {
+        label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    }
     return label;
 }
 
@@ -68,7 +82,7 @@ class Panel : public QWidget {
 public:
     explicit Panel(QWidget* content) {
         auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(16, 14, 16, 14);
+        layout->setContentsMargins(panelInsetX, 14, panelInsetX, 14);
         layout->addWidget(content);
         setFixedWidth(wrapWidth);
     }
@@ -91,7 +105,7 @@ class Page : public QWidget {
 public:
     Page() {
         stack_ = new QVBoxLayout(this);
-        stack_->setContentsMargins(40, 40, 40, 28);
+        stack_->setContentsMargins(0, 0, 0, 0);
         stack_->setSpacing(0);
         stack_->setSizeConstraint(QLayout::SetFixedSize);
     }
@@ -113,11 +127,10 @@ private:
 };
 
 QPushButton* returnButton(const std::string& title, std::function<void()> action) {
-    auto* button = new QPushButton(text(title));
+    auto* button = makeButton(text(title), std::move(action));
     button->setObjectName("firstResponder");
     button->setDefault(true);
     button->setAutoDefault(true);
-    QObject::connect(button, &QPushButton::clicked, button, [action = std::move(action)] { action(); });
     return button;
 }
 
@@ -139,7 +152,7 @@ QWidget* OnboardingWindowController::permissionPage() {
     auto* page = new Page;
     page->add(imageView(appkit::applicationIconOfThisBundle(64), {}), 4);
     page->add(oneLine(L10n::t("app.onboarding.title"),
-                      appkit::systemFont(titleSize, appkit::SymbolWeight::semibold), look));
+                      appkit::systemFont(titleSize, appkit::SymbolWeight::semibold), look, wrapWidth));
     page->add(wrapping(L10n::t("app.onboarding.what"), regularSize, look, Qt::AlignHCenter), 20);
 
     auto* explained = new QWidget;
@@ -152,8 +165,9 @@ QWidget* OnboardingWindowController::permissionPage() {
     }
     auto* words = new QVBoxLayout;
     words->setSpacing(4);
-    words->addWidget(oneLine(L10n::t("app.onboarding.permission"),
-                             appkit::systemFont(regularSize, appkit::SymbolWeight::bold), look));
+    words->addWidget(oneLine(
+        L10n::t("app.onboarding.permission"), appkit::systemFont(regularSize, appkit::SymbolWeight::bold),
+        look, wrapWidth - 2 * panelInsetX - symbolRoom, appkit::SystemColor::label, Qt::AlignLeft));
     words->addWidget(wrapping(L10n::t("app.onboarding.why"), smallSize, look, Qt::AlignLeft));
     row->addLayout(words, 1);
     page->add(new Panel(explained), 20);
@@ -165,7 +179,7 @@ QWidget* OnboardingWindowController::permissionPage() {
     spinner->setAccessibleName({});
     waiting->addWidget(spinner);
     auto* note = oneLine(L10n::t("app.onboarding.waiting"), appkit::systemFont(smallSize), look,
-                         appkit::SystemColor::secondaryLabel);
+                         wrapWidth - spinnerRoom, appkit::SystemColor::secondaryLabel);
     waiting->addWidget(note);
     page->addRow(waiting);
     return page;
@@ -176,7 +190,7 @@ QWidget* OnboardingWindowController::readyPage() {
     auto* page = new Page;
     page->add(new DragIllustration, 24);
     page->add(oneLine(L10n::t("app.onboarding.ready"),
-                      appkit::systemFont(titleSize, appkit::SymbolWeight::semibold), look));
+                      appkit::systemFont(titleSize, appkit::SymbolWeight::semibold), look, wrapWidth));
     page->add(wrapping(instruction(store.settings().dragModifier), regularSize, look, Qt::AlignHCenter), 24);
     page->add(returnButton(L10n::t("app.onboarding.done"), [this] { finish(); }), 0);
     return page;

@@ -1,5 +1,6 @@
 #include "CorvaneUI/onboarding/OnboardingWindowController.h"
 
+#include "CorvaneUI/form/Form.h"
 #include "CorvaneUI/links/AppLinks.h"
 #include "core/text/L10n.h"
 #include "platform/appkit/Application.h"
@@ -15,6 +16,10 @@ namespace corvane::ui {
 
 namespace appkit = platform::appkit;
 namespace dispatch = platform::dispatch;
+
+namespace {
+constexpr EdgeInsets pageInsets{.top = 40, .leading = 40, .bottom = 28, .trailing = 40};
+}
 
 OnboardingWindowController::OnboardingWindowController(core::SettingsStore& settingsStore,
                                                        std::function<bool()> trusted)
@@ -35,7 +40,8 @@ OnboardingWindowController::~OnboardingWindowController() {
 void OnboardingWindowController::setStep(Step next) {
     step = next;
     window->setTitle(core::L10n::t("app.onboarding.title"));
-    std::unique_ptr<QWidget> page(step == Step::ready ? readyPage() : permissionPage());
+    std::unique_ptr<QWidget> page(
+        paddedView(step == Step::ready ? readyPage() : permissionPage(), pageInsets, /*fill*/ true));
     page->adjustSize();
     const auto fitting = page->sizeHint();
     window->setContentView(page.get());

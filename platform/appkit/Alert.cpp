@@ -1,9 +1,11 @@
 #include "platform/appkit/Alert.h"
 
+#include "platform/appkit/Appearance.h"
 #include "platform/appkit/Application.h"
 #include "platform/appkit/Drawing.h"
 #include "platform/appkit/ModalSession.h"
 #include "platform/appkit/ScreenGeometry.h"
+#include "platform/appkit/SystemColor.h"
 #include "platform/dispatch/Dispatch.h"
 
 #include <QHBoxLayout>
@@ -20,6 +22,7 @@ namespace platform::appkit {
 namespace {
 
 constexpr int alertWidth = 420;
+constexpr int alertMinimumHeight = 100;
 constexpr int iconSize = 64;
 constexpr double messageSize = 13;
 constexpr double informativeSize = 11;
@@ -78,7 +81,34 @@ public:
         column->addLayout(row);
         outer->addLayout(column, 1);
         accessory_ = accessory;
-        setFixedWidth(alertWidth);
+        applyAppearance();
+    }
+
+    // The width the buttons need at least, and the height the wrapped texts take at that width: a long
+    // informative text makes the alert taller, never clipped.
+    QSize fittingSize() {
+        const int width = std::max(alertWidth, layout()->minimumSize().width());
+        setFixedWidth(width);
+        return {width,
+                std::max({alertMinimumHeight, heightForWidth(width), layout()->minimumSize().height()})};
+    }
+
+    // The texts and buttons in the colours of the appearance the alert draws in.
+    void applyAppearance() {
+        const Appearance look = effectiveAppearance(this);
+        const auto colour = [look](SystemColor c) { return systemColor(c).resolved(look); };
+        QPalette palette = this->palette();
+        const QColor text = colour(SystemColor::label);
+        palette.setColor(QPalette::Window, colour(SystemColor::windowBackground));
+        palette.setColor(QPalette::WindowText, text);
+        palette.setColor(QPalette::Text, text);
+        palette.setColor(QPalette::ButtonText, text);
+        palette.setColor(QPalette::Base, colour(SystemColor::controlBackground));
+        palette.setColor(QPalette::Button,
+                         look == Appearance::darkAqua ? QColor(0x5a, 0x5a, 0x5e) : Qt::white);
+        palette.setColor(QPalette::Highlight, colour(SystemColor::accent));
+        palette.setColor(QPalette::PlaceholderText, colour(SystemColor::tertiaryLabel));
+        setPalette(palette);
     }
 
     QWidget* accessory() const { return accessory_; }
@@ -87,6 +117,13 @@ public:
     }
 
 protected:
+    bool event(QEvent* event) override {
+        if (event->type() == appearanceChangeEventType()) {
+            applyAppearance();
+        }
+        return QWidget::event(event);
+    }
+
     void keyPressEvent(QKeyEvent* event) override {
         std::optional<std::size_t> index;
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -142,13 +179,14 @@ void Alert::layout() {
         view_->accessory()->setParent(nullptr);
     }
     auto view = std::make_unique<AlertView>(*this, accessoryView);
-    const QSize size = view->sizeHint().expandedTo(QSize(alertWidth, 100));
+    const QSize size = view->fittingSize();
     if (!window_) {
         window_ = std::make_unique<Window>(Rect{0, 0, double(size.width()), double(size.height())},
                                            StyleMask::titled);
         window_->setLevel(cg::floatingWindowLevel);
     }
     window_->setContentView(view.get());
+    view->applyAppearance();
     view_ = std::move(view);
     window_->describe = [this] {
         cf::Array buttons;

@@ -2,8 +2,12 @@
 
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/KeyCodes.h"
+#include "platform/appkit/SystemColor.h"
 
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -136,4 +140,47 @@ TEST_F(AlertTest, TheDesktopSeesAnOpenAlertsButtonsAndAClickThereAnswersIt) {
     desk->mouseUp({frame->midX(), frame->midY()});
     desk->runUntilIdle();
     EXPECT_EQ(sends, 1);
+}
+
+TEST_F(AlertTest, ALongInformativeTextMakesTheAlertTallEnoughForEveryLine) {
+    Alert alert;
+    alert.messageText = "Corvane konnte nicht bewegt werden";
+    std::string info;
+    for (int i = 0; i < 12; ++i) {
+        info += "Möglicherweise darfst du den Ordner „Programme“ nicht ändern. ";
+    }
+    alert.informativeText = info;
+    alert.addButton("In den Ordner „Programme“ bewegen");
+    alert.addButton("Später");
+    alert.layout();
+    auto* content = alert.window().contentView();
+    ASSERT_TRUE(content);
+    content->layout()->activate();
+    for (auto* label : content->findChildren<QLabel*>()) {
+        if (label->wordWrap()) {
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        }
+        EXPECT_TRUE(content->rect().contains(label->geometry())) << label->text().toStdString();
+    }
+    for (auto* button : content->findChildren<QPushButton*>()) {
+        EXPECT_GE(button->width(), button->sizeHint().width()) << "a button shows its whole title";
+        EXPECT_TRUE(content->rect().contains(QRect(button->mapTo(content, QPoint()), button->size())));
+    }
+}
+
+TEST_F(AlertTest, TheTextsTakeTheLabelColourOfTheAppearance) {
+    Alert alert;
+    alert.messageText = "Couldn’t Move Corvane";
+    alert.informativeText = "You can keep using it until then.";
+    alert.layout();
+    for (const auto look : {appkit::Appearance::darkAqua, appkit::Appearance::aqua}) {
+        alert.window().setAppearance(look);
+        const QColor expected = appkit::systemColor(appkit::SystemColor::label).resolved(look);
+        for (auto* label : alert.window().contentView()->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty()) {
+                EXPECT_EQ(label->palette().color(QPalette::WindowText), expected)
+                    << label->text().toStdString();
+            }
+        }
+    }
 }

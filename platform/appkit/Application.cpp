@@ -245,7 +245,7 @@ cg::WindowImage windowImageOf(const QImage& image) {
 }
 
 void handOverImage(const Window& window) {
-    cg::setWindowImage(window.windowNumber(), windowImageOf(window.image()));
+    cg::setWindowImage(window.windowNumber(), window.handedImage());
     if (window.describe) {
         cg::setWindowDescription(window.windowNumber(), window.describe());
     }

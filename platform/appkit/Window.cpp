@@ -343,19 +343,55 @@ double Window::backingScaleFactor() const {
     return backingScale(serverFrame_);
 }
 
+namespace {
+
+using PixelBuffer = std::shared_ptr<std::vector<std::uint8_t>>;
+
+// An image over the buffer that keeps the buffer alive as long as any copy of the image lives.
+QImage imageOver(const PixelBuffer& buffer, QSize size, double scale) {
+    auto* keep = new PixelBuffer(buffer);
+    QImage image(
+        buffer->data(), size.width(), size.height(), qsizetype(size.width()) * 4,
+        QImage::Format_ARGB32_Premultiplied, [](void* info) { delete static_cast<PixelBuffer*>(info); },
+        keep);
+    image.setDevicePixelRatio(scale);
+    return image;
+}
+
+} // namespace
+
 void Window::render() {
     const double scale = backingScaleFactor();
     const QSize pixels(int(std::lround(host_->width() * scale)), int(std::lround(host_->height() * scale)));
-    if (image_.size() != pixels || image_.devicePixelRatio() != scale) {
+    if (pixels.isEmpty()) {
+        pixels_.reset();
+        spare_.reset();
         image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         image_.setDevicePixelRatio(scale);
-    }
-    image_.fill(Qt::transparent);
-    if (pixels.isEmpty()) {
         return;
     }
+    const std::size_t bytes = std::size_t(pixels.width()) * std::size_t(pixels.height()) * 4;
+    PixelBuffer buffer = std::move(spare_);
+    spare_ = std::move(pixels_);
+    // Drawn into only when this is the last holder: the window server and callers' copies keep theirs.
+    if (!buffer || buffer.use_count() != 1 || buffer->size() != bytes) {
+        buffer = std::make_shared<std::vector<std::uint8_t>>(bytes);
+    }
+    pixels_ = std::move(buffer);
+    image_ = imageOver(pixels_, pixels, scale);
+    image_.fill(Qt::transparent);
     QPainter painter(&image_);
     host_->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+}
+
+cg::WindowImage Window::handedImage() const {
+    cg::WindowImage handed;
+    handed.width = std::uint32_t(image_.width());
+    handed.height = std::uint32_t(image_.height());
+    handed.scale = image_.devicePixelRatio();
+    handed.pixels = pixels_ ? std::shared_ptr<const std::vector<std::uint8_t>>(pixels_)
+                            : std::make_shared<const std::vector<std::uint8_t>>();
+    return handed;
 }
 
 void Window::handleEvent(const cg::Event& event) {

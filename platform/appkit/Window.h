@@ -4,6 +4,7 @@
 #include "platform/base/Geometry.h"
 #include "platform/cf/Value.h"
 #include "platform/cg/OwnWindows.h"
+#include "platform/cg/WindowContents.h"
 
 #include <QImage>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -155,7 +157,10 @@ public:
     void displayIfNeeded();
     void display();
     // The last rendered image (device pixels, premultiplied ARGB, its device pixel ratio the backing scale).
+    // A copy kept by a caller stays as it was when the window draws again.
     const QImage& image() const { return image_; }
+    // The same pixels as the window server takes them, shared rather than copied.
+    cg::WindowImage handedImage() const;
     double backingScaleFactor() const;
     // Called whenever the appearance the content draws in may have changed.
     void appearanceDidChange();
@@ -198,6 +203,10 @@ private:
     std::optional<Appearance> appearance_;
     bool visible_ = false;
     bool dirty_ = true;
+    // The buffer the last image was drawn into (handed to the window server as it is) and the one before it,
+    // drawn into again once nobody holds it any more: a redraw neither copies nor allocates.
+    std::shared_ptr<std::vector<std::uint8_t>> pixels_;
+    std::shared_ptr<std::vector<std::uint8_t>> spare_;
     QImage image_;
     std::uint64_t frameAnimation_ = 0;
 };

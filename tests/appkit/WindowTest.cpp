@@ -66,6 +66,33 @@ TEST_F(WindowTest, AChangedViewIsRenderedAgainOnTheNextTurnOfTheMainLoop) {
     EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(kept->pixels->data())[0], QColor(Qt::yellow).rgba());
 }
 
+// The window server takes the drawn pixels as they are, without a copy; what it holds and what a caller kept
+// stay as they were while the window draws again and again.
+TEST_F(WindowTest, PicturesKeptByTheServerOrACallerStayAsTheyWereWhenTheWindowDrawsAgain) {
+    QWidget view;
+    view.setAutoFillBackground(true);
+    view.setPalette(QPalette(Qt::green));
+    Panel panel(Rect{0, 0, 100, 20});
+    panel.setContentView(&view);
+    panel.orderFrontRegardless();
+    const QImage kept = panel.image();
+    const auto served = desk->windowImage(panel.windowNumber());
+    ASSERT_TRUE(served && served->isValid());
+    EXPECT_EQ(served->pixels->data(), kept.constBits()) << "handed over without a copy";
+
+    for (const auto colour : {Qt::yellow, Qt::red, Qt::blue}) {
+        view.setPalette(QPalette(colour));
+        desk->runUntilIdle();
+        EXPECT_EQ(pixel(panel, 50, 10), QColor(colour));
+        const auto now = desk->windowImage(panel.windowNumber());
+        ASSERT_TRUE(now && now->isValid());
+        EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(now->pixels->data())[0], QColor(colour).rgba());
+        EXPECT_EQ(kept.pixelColor(10, 10), QColor(Qt::green));
+        EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(served->pixels->data())[0],
+                  QColor(Qt::green).rgba());
+    }
+}
+
 TEST_F(WindowTest, AClearPanelLeavesUncoveredPixelsTransparent) {
     Panel panel(Rect{0, 0, 50, 50});
     panel.orderFrontRegardless();

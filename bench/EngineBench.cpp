@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <chrono>
 
 namespace {
@@ -66,11 +68,22 @@ struct SwitchDesk {
     std::vector<corvane::core::Uuid> ids;
 };
 
-// One switch, and then everything it arms (the switch check 0.4 s later) run on virtual time.
+// The calling thread's processor time in microseconds.
+double threadMicros() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
+// One switch, and then everything it arms (the switch check 0.4 s later) run on virtual time. The counters
+// split the processor time: the switch call itself ("switchUs") and what follows it on virtual time
+// ("afterUs": the front check, the echo watch, the switch check and the simulated desktop's own work).
 void BM_EngineTabSwitch(benchmark::State& state, Apps apps) {
     SwitchDesk bench(apps);
     int saves = 0;
     bench.engine->onSave = [&saves] { ++saves; };
+    double switchMicros = 0;
+    double afterMicros = 0;
     int k = 0;
     for (auto _ : state) {
         const auto g = k % groupCount;
@@ -79,11 +92,17 @@ void BM_EngineTabSwitch(benchmark::State& state, Apps apps) {
             state.SkipWithError("the tab to switch to is shown already");
             break;
         }
+        const double start = threadMicros();
         benchmark::DoNotOptimize(bench.engine->switchTab(bench.ids[g], tab, std::nullopt));
+        const double switched = threadMicros();
         bench.desk->advance(450ms);
+        afterMicros += threadMicros() - switched;
+        switchMicros += switched - start;
         ++k;
     }
     state.counters["saves"] = benchmark::Counter(saves, benchmark::Counter::kAvgIterations);
+    state.counters["switchUs"] = benchmark::Counter(switchMicros, benchmark::Counter::kAvgIterations);
+    state.counters["afterUs"] = benchmark::Counter(afterMicros, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK_CAPTURE(BM_EngineTabSwitch, mixed, Apps::mixed)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_EngineTabSwitch, onePerGroup, Apps::onePerGroup)->Unit(benchmark::kMicrosecond);

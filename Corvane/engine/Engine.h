@@ -19,6 +19,7 @@
 #include "core/store/SavedGroup.h"
 #include "core/store/SavedGroupMatching.h"
 #include "core/store/StateFileWriter.h"
+#include "core/windowserver/WindowListCache.h"
 #include "core/windowserver/WindowServerView.h"
 #include "platform/base/Geometry.h"
 #include "platform/dispatch/TimerSource.h"
@@ -417,7 +418,7 @@ private:
     void recordSnap(std::uint32_t window, const Rect& want, const Rect& seen);
     // A window server snapshot of the group's on-screen windows as window number -> rectangle, the frontmost
     // entry winning.
-    static std::map<std::uint32_t, Rect> snapshotRects(const core::TabGroup& group);
+    std::map<std::uint32_t, Rect> snapshotRects(const core::TabGroup& group);
     static std::vector<std::uint32_t> windowIDs(const core::TabGroup& group);
     // A group ended or a window left it: a press, drag or group move it was the subject of ends with it.
     void endMoves(std::optional<core::Uuid> group, std::optional<std::uint32_t> window);
@@ -427,16 +428,19 @@ private:
     void groupMoveStepDone(const core::Uuid& id);
     void stopPressTimer();
     // The window server's layer-0 windows, front to back.
-    static std::vector<core::Win> frontWindows();
+    std::vector<core::Win> frontWindows();
     // Reads them every millisecond until the first window of another process passes `arrived` or the limit
     // has passed; the last list read.
-    static std::vector<core::Win> waitForFront(std::vector<core::Win> list,
-                                               const std::function<bool(const core::Win&)>& arrived,
-                                               std::chrono::nanoseconds limit);
+    std::vector<core::Win> waitForFront(std::vector<core::Win> list,
+                                        const std::function<bool(const core::Win&)>& arrived,
+                                        std::chrono::nanoseconds limit);
     // The press timer at the period, first firing one period from now (or now when `now`).
     void armPressTimer(std::chrono::nanoseconds period, bool now);
 
     TabBarFactory barFactory_;
+    // The window list as the main thread reads it again and again (the front check, the sync steps): the
+    // entries that did not change are not decoded again.
+    core::WindowListCache windowList_;
 };
 
 } // namespace corvane::app

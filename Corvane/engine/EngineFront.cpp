@@ -36,10 +36,48 @@ std::vector<core::Win> ordinaryOnly(std::vector<core::Win> list) {
     return list;
 }
 
+// Where each window stands in a list, looked up without walking the list: the front check asks for every
+// tab of every group.
+class ListPlaces {
+public:
+    explicit ListPlaces(const std::vector<core::Win>& list) {
+        places_.reserve(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            places_.emplace_back(list[i].id, i);
+        }
+        std::sort(places_.begin(), places_.end());
+    }
+    // The first place of the window in the list.
+    std::optional<std::size_t> of(std::uint32_t window) const {
+        const auto at = std::lower_bound(places_.begin(), places_.end(), std::pair(window, std::size_t{0}));
+        return at != places_.end() && at->first == window ? std::optional(at->second) : std::nullopt;
+    }
+
+private:
+    std::vector<std::pair<std::uint32_t, std::size_t>> places_;
+};
+
+// The awake tab whose window comes first in the list (a window held by two tabs counts for the first).
+std::optional<int> frontmostAwakeTab(const core::TabGroup& group, const ListPlaces& places) {
+    std::optional<int> k;
+    std::size_t best = 0;
+    for (int i = 0; i < group.count(); ++i) {
+        const auto& tab = group.tabs[static_cast<std::size_t>(i)];
+        if (!tab.isAwake() || group.indexOf(tab.windowID) != i) {
+            continue;
+        }
+        if (const auto place = places.of(tab.windowID); place && (!k || *place < best)) {
+            k = i;
+            best = *place;
+        }
+    }
+    return k;
+}
+
 } // namespace
 
 std::vector<core::Win> Engine::frontWindows() {
-    return ordinaryOnly(core::currentWindows());
+    return ordinaryOnly(windowList_.currentWindows());
 }
 
 std::vector<core::Win> Engine::waitForFront(std::vector<core::Win> list,
@@ -82,9 +120,9 @@ void Engine::checkFront(bool fromShown) {
         return;
     }
     // One reading of the list serves the vanished windows and the front; a removal may change the list.
-    auto list = core::currentWindows();
+    auto list = windowList_.currentWindows();
     if (pruneVanished(list)) {
-        list = core::currentWindows();
+        list = windowList_.currentWindows();
     }
     list = ordinaryOnly(std::move(list));
     const auto own = platform::workspace::currentApplication().pid;
@@ -98,12 +136,19 @@ void Engine::checkFront(bool fromShown) {
         list = waitForFront(
             std::move(list), [&front](const core::Win& w) { return w.pid == front->pid; }, activationWait);
     }
-    const auto position = [&list](std::uint32_t window) {
-        return std::find_if(list.begin(), list.end(),
-                            [window](const core::Win& w) { return w.id == window; });
+    const ListPlaces places(list);
+    // The groups as they were when the check began. Nothing before a raise or a layout changes them, so they
+    // are read in place until then and copied only when one follows.
+    std::vector<core::TabGroup> copy;
+    const std::vector<core::TabGroup>* before = &groups;
+    const auto keepBefore = [&] {
+        if (before == &groups) {
+            copy = groups;
+            before = &copy;
+        }
     };
-    const std::vector<core::TabGroup> copy = groups;
-    for (const auto& group : copy) {
+    for (std::size_t gi = 0; gi < before->size(); ++gi) {
+        const core::TabGroup& group = (*before)[gi];
         const auto id = group.id;
         const auto a = group.activeIndex();
         if (!a) {
@@ -114,14 +159,8 @@ void Engine::checkFront(bool fromShown) {
         if (shown.rest == core::Rest::fullScreen) {
             continue;
         }
-        std::optional<int> k;
-        for (const auto& win : list) {
-            if (const auto i = group.indexOf(win.id); i && group.tabs[*i].isAwake()) {
-                k = *i;
-                break;
-            }
-        }
-        if (!k || (shown.isAwake() && position(c) == list.end())) {
+        const auto k = frontmostAwakeTab(group, places);
+        if (!k || (shown.isAwake() && !places.of(c))) {
             continue;
         }
         const auto right = core::splitSizes(group) ? group.rightIndex() : std::nullopt;
@@ -131,6 +170,7 @@ void Engine::checkFront(bool fromShown) {
                 if (shown.isAwake() && switchRaised && switchRaised->window == c &&
                     group.tabs[*k].pid == shown.pid && now >= switchRaised->at &&
                     now - switchRaised->at <= switchEchoNanos) {
+                    keepBefore();
                     switchRaised.reset();
                     log("전환 직후 같은 앱이 탭 " + std::to_string(*k) +
                         " 창을 앞으로 올림(앱 활성화): 고른 탭 " + std::to_string(*a) + " 을 다시 올림");
@@ -148,6 +188,7 @@ void Engine::checkFront(bool fromShown) {
                     next = pair->left;
                     lift = true;
                 }
+                keepBefore();
                 groups[*live].active = next;
                 save();
                 layout(id, lift, 0);
@@ -200,6 +241,7 @@ void Engine::checkFront(bool fromShown) {
         const auto frontNow = platform::workspace::frontmostApplication();
         if (frontNow && frontNow->pid == fronted.pid && !isStalled(fronted.pid) &&
             ax::AXWindow::focusedID(fronted.pid) == fronted.windowID && pairFronted.insert(id).second) {
+            keepBefore();
             log("짝의 한 칸만 앞으로 옴: 다른 칸도 올림");
             raise(id, *behind == c);
             continue;

@@ -171,7 +171,7 @@ void Engine::later(std::chrono::nanoseconds delay, std::function<void(Engine&)> 
 std::map<std::uint32_t, Rect> Engine::snapshotRects(const core::TabGroup& group) {
     std::map<std::uint32_t, Rect> rects;
     const auto ids = windowIDs(group);
-    for (const auto& win : core::currentWindowsAmong({ids.begin(), ids.end()})) {
+    for (const auto& win : windowList_.currentWindowsAmong({ids.begin(), ids.end()})) {
         rects.emplace(win.id, win.rect);
     }
     return rects;

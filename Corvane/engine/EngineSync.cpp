@@ -23,7 +23,7 @@ std::vector<std::uint32_t> Engine::waitSync(const std::map<std::uint32_t, Rect>&
         watched.insert(*front);
     }
     while (true) {
-        const auto list = core::currentWindowsAmong(watched);
+        const auto list = windowList_.currentWindowsAmong(watched);
         std::vector<std::uint32_t> notYet;
         for (const auto& entry : frames) {
             const auto window = entry.first;

@@ -372,6 +372,8 @@ public:
 
     // WorkspaceBackend.
     std::vector<workspace::RunningApplication> wsRunningApplications() override;
+    std::optional<workspace::RunningApplication> wsRunningApplication(Pid pid) override;
+    std::optional<workspace::RunningApplication> wsFrontmostApplication() override;
     workspace::RunningApplication wsCurrentApplication() override;
     bool wsActivate(Pid pid) override;
     bool wsHide(Pid pid) override;

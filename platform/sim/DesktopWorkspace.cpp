@@ -28,6 +28,30 @@ std::vector<workspace::RunningApplication> Desktop::wsRunningApplications() {
     return result;
 }
 
+namespace {
+
+// The entry of wsRunningApplications() for that pid, found without building the list.
+std::optional<workspace::RunningApplication> liveApplication(DesktopState& s, Pid pid) {
+    const SimApp* a = s.app(pid);
+    if (!a || a->terminated) {
+        return std::nullopt;
+    }
+    return s.snapshot(*a);
+}
+
+} // namespace
+
+std::optional<workspace::RunningApplication> Desktop::wsRunningApplication(Pid pid) {
+    std::lock_guard held(lock_);
+    return liveApplication(*state_, pid);
+}
+
+std::optional<workspace::RunningApplication> Desktop::wsFrontmostApplication() {
+    std::lock_guard held(lock_);
+    // Only the frontmost application is active.
+    return state_->frontmost ? liveApplication(*state_, *state_->frontmost) : std::nullopt;
+}
+
 workspace::RunningApplication Desktop::wsCurrentApplication() {
     std::lock_guard held(lock_);
     return state_->snapshot(state_->apps.at(state_->options.ownPid));

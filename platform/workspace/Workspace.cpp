@@ -53,12 +53,7 @@ std::vector<RunningApplication> runningApplications() {
 }
 
 std::optional<RunningApplication> runningApplication(Pid pid) {
-    for (auto& app : workspaceBackend().wsRunningApplications()) {
-        if (app.pid == pid) {
-            return app;
-        }
-    }
-    return std::nullopt;
+    return workspaceBackend().wsRunningApplication(pid);
 }
 
 std::vector<RunningApplication> runningApplications(std::string_view bundleID) {
@@ -68,12 +63,7 @@ std::vector<RunningApplication> runningApplications(std::string_view bundleID) {
 }
 
 std::optional<RunningApplication> frontmostApplication() {
-    for (auto& app : workspaceBackend().wsRunningApplications()) {
-        if (app.active) {
-            return app;
-        }
-    }
-    return std::nullopt;
+    return workspaceBackend().wsFrontmostApplication();
 }
 
 RunningApplication currentApplication() {
@@ -151,3 +141,25 @@ void completeLater(LaunchCompletion completion, LaunchResult result) {
 }
 
 } // namespace platform::workspace
+
+namespace platform {
+
+std::optional<workspace::RunningApplication> WorkspaceBackend::wsRunningApplication(Pid pid) {
+    for (auto& app : wsRunningApplications()) {
+        if (app.pid == pid) {
+            return app;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<workspace::RunningApplication> WorkspaceBackend::wsFrontmostApplication() {
+    for (auto& app : wsRunningApplications()) {
+        if (app.active) {
+            return app;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace platform

@@ -16,6 +16,10 @@ public:
     virtual ~WorkspaceBackend() = default;
 
     virtual std::vector<workspace::RunningApplication> wsRunningApplications() = 0;
+    // One entry of that list: the application of that pid, and the active one. By default looked up in the
+    // whole list; a backend that can answer without building it says so.
+    virtual std::optional<workspace::RunningApplication> wsRunningApplication(Pid pid);
+    virtual std::optional<workspace::RunningApplication> wsFrontmostApplication();
     virtual workspace::RunningApplication wsCurrentApplication() = 0;
     virtual bool wsActivate(Pid pid) = 0;
     virtual bool wsHide(Pid pid) = 0;

@@ -88,6 +88,7 @@ TEST_F(Snapshot, TheCachedListIsTheListThroughEveryChange) {
         std::function<void()> change;
     };
     std::uint32_t added = 0;
+    std::vector<std::uint32_t> others;
     const Step steps[] = {
         {"first reading", [] {}},
         {"the same list again", [] {}},
@@ -100,6 +101,17 @@ TEST_F(Snapshot, TheCachedListIsTheListThroughEveryChange) {
              added = desk->addWindow(notes, {.frame = {0, 0, 300, 300}});
          }},
         {"the order changed", [&] { desk->raiseByApp(back); }},
+        {"another application's windows behind",
+         [&] {
+             desk->addApp({.pid = 502, .bundleID = "com.example.mail", .name = "Mail"});
+             for (int i = 0; i < 3; ++i) {
+                 others.push_back(desk->addWindow(502, {.frame = {50.0 * i, 40, 300, 300}}));
+             }
+             desk->raiseByApp(back);
+             desk->raiseByApp(front);
+         }},
+        {"they come forward together", [&] { desk->activate(502); }},
+        {"one of them raised from the middle", [&] { desk->raiseByApp(others[1]); }},
         {"an entry without bounds",
          [&] { desk->setListEntryEditor(front, [](cf::Dictionary& d) { d.erase("kCGWindowBounds"); }); }},
         {"an entry without layer and alpha",
@@ -119,6 +131,9 @@ TEST_F(Snapshot, TheCachedListIsTheListThroughEveryChange) {
         step.change();
         desk->runUntilIdle();
         EXPECT_EQ(cache.currentWindows(), currentWindows());
+        std::set<std::uint32_t> some{back, added};
+        some.insert(others.begin(), others.end());
+        EXPECT_EQ(cache.currentWindowsAmong(some), currentWindowsAmong(some));
     }
 }
 

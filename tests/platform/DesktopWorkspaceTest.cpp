@@ -53,6 +53,47 @@ TEST_F(DesktopWorkspaceTest, ApplicationNotificationsCarryTheApplication) {
     EXPECT_EQ(seen.size(), 5u) << "removed observers hear nothing";
 }
 
+// The application of a pid and the active one, answered without the whole list, are the list's entries
+// through every change of the applications.
+TEST_F(DesktopWorkspaceTest, OneApplicationIsTheListsEntry) {
+    const auto fromList = [](std::optional<Pid> pid) {
+        std::optional<workspace::RunningApplication> found;
+        for (const auto& app : workspace::runningApplications()) {
+            if (pid ? app.pid == *pid : app.active) {
+                found = app;
+                break;
+            }
+        }
+        return found;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"two applications",
+         [&] {
+             desk->addApp({.pid = 700, .bundleID = "com.example.preview", .name = "Preview"});
+             desk->addApp({.pid = 701, .name = "Other"});
+         }},
+        {"one active", [&] { desk->activate(700); }},
+        {"the other active", [&] { desk->activate(701); }},
+        {"the active one hidden", [&] { desk->hide(701); }},
+        {"shown again", [&] { desk->unhide(701); }},
+        {"the active one quit", [&] { desk->quit(701); }},
+        {"the other quit", [&] { desk->quit(700); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        desk->runUntilIdle();
+        for (const Pid pid : {700, 701, 702}) {
+            EXPECT_EQ(workspace::runningApplication(pid), fromList(pid)) << pid;
+        }
+        EXPECT_EQ(workspace::frontmostApplication(), fromList(std::nullopt));
+    }
+}
+
 TEST_F(DesktopWorkspaceTest, LaunchByBundleIdentifierCompletesOffTheMainThread) {
     observeAll();
     desk->addInstalledApp({.bundleID = "com.example.editor", .name = "Editor"});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desk/ImageBuffers.h"
 #include "platform/desk/KeptEntries.h"
 #include "platform/desk/Socket.h"
 #include "platform/desk/Wire.h"
@@ -149,6 +150,8 @@ private:
     std::mutex installLock_;
     // Held while a change is put into an own window's image, so that changes of one image apply in turn.
     std::mutex imageLock_;
+    // The buffers of own windows' images, used again for their changes.
+    ImageBuffers imageBuffers_;
     // Each own window's image is numbered anew when it changes, so that a viewer fetches only new ones.
     std::map<platform::cg::WindowNumber, std::uint64_t> imageRevisions_;
     std::uint64_t nextImageRevision_ = 1;

@@ -100,20 +100,23 @@ void DeskService::addWindowContentsHandlers() {
         if (!ownedBy(p, window)) {
             return Json::object();
         }
+        const bool whole = area == wholeImage(width, height);
+        // A window's first image, or one of a new size: the buffers of windows gone are let go.
+        const auto windows = whole ? std::optional(ownWindows()) : std::nullopt;
         // Checked and taken in one step, so that two images together cannot pass the bound one by one.
         std::lock_guard held(imageLock_);
         checkImageBound(p, window, width, height);
-        std::shared_ptr<std::vector<std::uint8_t>> pixels;
-        if (area == wholeImage(width, height)) {
-            pixels = std::make_shared<std::vector<std::uint8_t>>(std::move(p.bytes));
+        std::shared_ptr<const std::vector<std::uint8_t>> pixels;
+        if (whole) {
+            imageBuffers_.keepOnly(*windows);
+            pixels = imageBuffers_.whole(window, std::move(p.bytes));
         } else {
-            // A change: into a copy of the image it was made against, which readers may still hold.
+            // A change: never into the image it was made against, which readers may still hold.
             const auto before = d->windowImage(window);
             if (!before || before->width != width || before->height != height || before->scale != scale) {
                 throw WireError("a change to an image the desk does not hold");
             }
-            pixels = std::make_shared<std::vector<std::uint8_t>>(*before->pixels);
-            pasteArea(*pixels, width, area, p.bytes);
+            pixels = imageBuffers_.changed(window, *before, area, p.bytes);
         }
         d->cgSetWindowImage(window, {width, height, scale, std::move(pixels)});
         imageRevisions_[window] = nextImageRevision_++;

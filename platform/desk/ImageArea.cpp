@@ -74,9 +74,14 @@ std::optional<ImageArea> changedArea(const cg::WindowImage& before, const cg::Wi
     for (std::uint32_t y = top; y <= bottom; ++y) {
         const Pixel* a = rowOf(before, y);
         const Pixel* b = rowOf(after, y);
-        left = firstDifference(a, b, 0, left);
-        if (const auto last = lastDifference(a, b, right + 1, width)) {
-            right = *last;
+        // Most rows of a change that touches one spot widen nothing: each side is checked in one comparison
+        // before it is searched.
+        if (left > 0 && std::memcmp(a, b, std::size_t(left) * sizeof(Pixel)) != 0) {
+            left = firstDifference(a, b, 0, left);
+        }
+        const std::uint32_t from = right + 1;
+        if (from < width && std::memcmp(a + from, b + from, std::size_t(width - from) * sizeof(Pixel)) != 0) {
+            right = *lastDifference(a, b, from, width);
         }
     }
     return ImageArea{left, top, right - left + 1, bottom - top + 1};

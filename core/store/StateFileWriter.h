@@ -29,9 +29,9 @@ private:
         std::string text;
     };
 
-    // The kept piece of a group equal to `group` not taken yet, preferring the one at `position`.
+    // The kept piece of a group with the id of `group` not taken yet, preferring the one at `position`.
     std::optional<std::size_t> kept(const TabGroup& group, std::size_t position,
-                                    std::vector<bool>& taken) const;
+                                    const std::vector<bool>& taken) const;
 
     // What this writer last put on disk, and the file's stamp right after.
     struct Written {

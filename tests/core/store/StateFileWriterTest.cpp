@@ -89,6 +89,18 @@ TEST_F(StateFileWriterTest, WritesTheBytesOfTheWholeDocumentThroughEveryChange) 
     const Step steps[] = {
         {"first save", [] {}},
         {"a switch", [&] { groups[0].active = 2; }},
+        {"a switch back", [&] { groups[0].active = 0; }},
+        {"a mark named like the member a switch changes",
+         [&] {
+             groups[0].tabs[1].mark = TabMark{"\",\"active\":7,\"", std::nullopt, std::nullopt};
+         }},
+        {"a switch in that group", [&] { groups[0].active = 1; }},
+        {"a switch to a tab the group does not have", [&] { groups[3].active = -12; }},
+        {"a switch and a move at once",
+         [&] {
+             groups[2].active = 2;
+             groups[2].anchor = {5, 6};
+         }},
         {"a renamed tab",
          [&] {
              groups[1].tabs[0].mark = TabMark{"새 이름", std::nullopt, std::nullopt};

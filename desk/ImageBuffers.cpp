@@ -47,9 +47,10 @@ struct ImageBuffers::Pool {
 
 ImageBuffers::ImageBuffers() : pool_(std::make_shared<Pool>()) {}
 
-std::shared_ptr<const std::vector<std::uint8_t>>
-ImageBuffers::handOut(WindowNumber window, std::vector<std::uint8_t> pixels, std::uint64_t previous,
-                      std::optional<ImageArea> change) {
+std::shared_ptr<const std::vector<std::uint8_t>> ImageBuffers::handOut(WindowNumber window,
+                                                                       std::vector<std::uint8_t> pixels,
+                                                                       std::uint64_t previous,
+                                                                       std::optional<ImageArea> change) {
     std::uint64_t number = 0;
     {
         std::lock_guard held(pool_->lock);
@@ -57,7 +58,8 @@ ImageBuffers::handOut(WindowNumber window, std::vector<std::uint8_t> pixels, std
     }
     std::weak_ptr<Pool> weak = pool_;
     std::shared_ptr<const std::vector<std::uint8_t>> buffer(
-        new std::vector<std::uint8_t>(std::move(pixels)), [weak, window, number](const std::vector<std::uint8_t>* p) {
+        new std::vector<std::uint8_t>(std::move(pixels)),
+        [weak, window, number](const std::vector<std::uint8_t>* p) {
             std::unique_ptr<std::vector<std::uint8_t>> owned(const_cast<std::vector<std::uint8_t>*>(p));
             if (auto pool = weak.lock()) {
                 pool->giveBack(window, number, std::move(*owned));
@@ -68,10 +70,9 @@ ImageBuffers::handOut(WindowNumber window, std::vector<std::uint8_t> pixels, std
     return buffer;
 }
 
-std::shared_ptr<const std::vector<std::uint8_t>> ImageBuffers::changed(WindowNumber window,
-                                                                       const platform::cg::WindowImage& current,
-                                                                       const ImageArea& area,
-                                                                       std::span<const std::uint8_t> pixels) {
+std::shared_ptr<const std::vector<std::uint8_t>>
+ImageBuffers::changed(WindowNumber window, const platform::cg::WindowImage& current, const ImageArea& area,
+                      std::span<const std::uint8_t> pixels) {
     const std::vector<std::uint8_t>& now = *current.pixels;
     Pool::Shown shown;
     std::optional<Pool::Spare> spare;

@@ -323,21 +323,29 @@ void AutoGrouping::rescan(const std::vector<core::Win>& windows) {
         bundlesAt = now;
         forgetGone(windowOwners());
     }
-    auto ascending = windows;
-    std::sort(ascending.begin(), ascending.end(),
-              [](const core::Win& a, const core::Win& b) { return a.id < b.id; });
-    for (const auto& win : ascending) {
-        auto known = bundles.find(win.pid);
-        if (known == bundles.end()) {
-            const auto bundleID = bundleOf(win.pid);
-            if (!bundleID) {
-                continue;
+    // Each process is looked up once, and only the windows of watched applications are sorted and offered.
+    std::map<std::int32_t, const std::string*> watchedBundle; // none for a process not watched
+    std::vector<std::pair<std::uint32_t, std::int32_t>> offered;
+    for (const auto& win : windows) {
+        auto [watched, fresh] = watchedBundle.try_emplace(win.pid, nullptr);
+        if (fresh) {
+            auto known = bundles.find(win.pid);
+            if (known == bundles.end()) {
+                if (auto bundleID = bundleOf(win.pid)) {
+                    known = bundles.emplace(win.pid, std::move(*bundleID)).first;
+                }
             }
-            known = bundles.emplace(win.pid, *bundleID).first;
+            if (known != bundles.end() && apps.contains(known->second)) {
+                watched->second = &known->second;
+            }
         }
-        if (apps.contains(known->second)) {
-            enqueue(win.id, win.pid, known->second);
+        if (watched->second) {
+            offered.emplace_back(win.id, win.pid);
         }
+    }
+    std::sort(offered.begin(), offered.end());
+    for (const auto& [window, pid] : offered) {
+        enqueue(window, pid, *watchedBundle.at(pid));
     }
 }
 

@@ -69,6 +69,10 @@ public:
                      std::optional<std::vector<core::Win>> windows = std::nullopt);
     void perform(const core::AutoGroupDecision& decision, std::uint32_t window, const std::string& label);
     std::optional<ax::AXWindow> axWindow(std::uint32_t window, std::int32_t pid);
+    // The window numbers of every tab of every group, ascending, for a pass that asks about many windows
+    // (cheaper to make than the engine's set); look one up with isAmong.
+    std::vector<std::uint32_t> groupedWindows() const;
+    static bool isAmong(const std::vector<std::uint32_t>& ascending, std::uint32_t window);
 
     // ---- Title rules and the windows already open (AutoGroupingRules.cpp)
     std::optional<core::AutoGroupDecision> ruleDecision(std::uint32_t window, std::int32_t pid,
@@ -123,15 +127,19 @@ private:
     void rescan(const std::vector<core::Win>& windows);
     // The on-screen windows at layer 0, front to back, through windowList.
     std::vector<core::Win> normalWindowsNow();
-    // The windows of a list by number, made once per list to look up a few: a number listed twice is its
-    // first entry.
+    // The windows of a list by number, for a pass that looks up a few or many: a number listed twice is its
+    // first entry. It refers to the list, which must outlive it.
     class WindowIndex {
     public:
-        explicit WindowIndex(const std::vector<core::Win>& windows);
+        explicit WindowIndex(const std::vector<core::Win>& windows) : windows_(windows) {}
         const core::Win* find(std::uint32_t number) const;
 
     private:
-        std::vector<core::Win> byNumber_;
+        // The first look-ups scan the list; sorting it only pays once many follow.
+        static constexpr int scansBeforeSorting = 8;
+        const std::vector<core::Win>& windows_;
+        mutable int scans_ = 0;
+        mutable std::vector<std::pair<std::uint32_t, std::size_t>> byNumber_; // (number, position)
     };
     // Forgets the windows that no longer exist, so that the seen and noted sets do not grow for ever.
     void forgetGone(const std::vector<std::pair<std::uint32_t, std::int32_t>>& owners);

@@ -49,7 +49,7 @@ std::optional<core::AutoGroupDecision> AutoGrouping::ruleDecision(std::uint32_t 
     });
     std::vector<core::RuleWindow> loose;
     if (!grouped) {
-        const auto groupedIDs = engine->groupedWindowIDs();
+        const auto groupedIDs = groupedWindows();
         const auto queued = queuedWindows();
         std::set<std::string> ruled;
         for (const auto& rule : rules) {
@@ -57,7 +57,7 @@ std::optional<core::AutoGroupDecision> AutoGrouping::ruleDecision(std::uint32_t 
         }
         const WindowIndex snapshot(windows);
         for (const auto& win : windows) {
-            if (win.id >= window || groupedIDs.contains(win.id) || queued.contains(win.id)) {
+            if (win.id >= window || isAmong(groupedIDs, win.id) || queued.contains(win.id)) {
                 continue;
             }
             const auto other = bundleOf(win.pid);
@@ -98,7 +98,7 @@ void AutoGrouping::applyChangedRules() {
         if (!bundleID || !ruled.contains(*bundleID)) {
             continue;
         }
-        if (engine->groupedWindowIDs().contains(win.id) || queuedWindows().contains(win.id)) {
+        if (engine->locateWindow(win.id) || queuedWindows().contains(win.id)) {
             continue;
         }
         const auto windows = normalWindows();

@@ -24,15 +24,39 @@ double uptimeSeconds() {
 
 } // namespace
 
-AutoGrouping::WindowIndex::WindowIndex(const std::vector<core::Win>& windows) : byNumber_(windows) {
-    std::stable_sort(byNumber_.begin(), byNumber_.end(),
-                     [](const core::Win& a, const core::Win& b) { return a.id < b.id; });
+const core::Win* AutoGrouping::WindowIndex::find(std::uint32_t number) const {
+    if (scans_ < scansBeforeSorting) {
+        ++scans_;
+        const auto found = std::find_if(windows_.begin(), windows_.end(),
+                                        [&](const core::Win& win) { return win.id == number; });
+        return found != windows_.end() ? &*found : nullptr;
+    }
+    if (byNumber_.size() != windows_.size()) {
+        byNumber_.clear();
+        byNumber_.reserve(windows_.size());
+        for (std::size_t i = 0; i < windows_.size(); ++i) {
+            byNumber_.emplace_back(windows_[i].id, i);
+        }
+        std::sort(byNumber_.begin(), byNumber_.end());
+    }
+    const auto found =
+        std::lower_bound(byNumber_.begin(), byNumber_.end(), std::pair(number, std::size_t{0}));
+    return found != byNumber_.end() && found->first == number ? &windows_[found->second] : nullptr;
 }
 
-const core::Win* AutoGrouping::WindowIndex::find(std::uint32_t number) const {
-    const auto found = std::lower_bound(byNumber_.begin(), byNumber_.end(), number,
-                                        [](const core::Win& win, std::uint32_t n) { return win.id < n; });
-    return found != byNumber_.end() && found->id == number ? &*found : nullptr;
+std::vector<std::uint32_t> AutoGrouping::groupedWindows() const {
+    std::vector<std::uint32_t> out;
+    for (const auto& group : engine->groups) {
+        for (const auto& tab : group.tabs) {
+            out.push_back(tab.windowID);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool AutoGrouping::isAmong(const std::vector<std::uint32_t>& ascending, std::uint32_t window) {
+    return std::binary_search(ascending.begin(), ascending.end(), window);
 }
 
 void AutoGrouping::windowCreated(const ax::AXWindow& ax) {
@@ -41,7 +65,7 @@ void AutoGrouping::windowCreated(const ax::AXWindow& ax) {
         return;
     }
     rescan();
-    if (!engine->groupedWindowIDs().contains(ax.id)) {
+    if (!engine->locateWindow(ax.id)) {
         queue.forget(ax.id);
     }
     elements.insert_or_assign(ax.id, ax);
@@ -196,28 +220,38 @@ void AutoGrouping::handleReady(const core::NewWindowQueue::Item& item,
     const auto windows = given ? std::move(*given) : normalWindowsNow();
     rescan(windows);
     std::vector<std::uint32_t> numbers;
+    numbers.reserve(windows.size());
     for (const auto& win : windows) {
         numbers.push_back(win.id);
     }
     const auto order = core::groupsByRecency(engine->groups, numbers);
+    // The decision only ever picks a group holding this window's application or one grouped by
+    // application, so the other groups are left out rather than copied: the answer is the same.
+    const auto mayBeChosen = [&](const core::Tab& tab) {
+        return tab.bundleID == item.bundleID || sameApp.contains(tab.bundleID);
+    };
     std::vector<core::GroupApps> groupApps;
     for (const int index : order) {
-        core::GroupApps entry{index, {}};
-        for (const auto& tab : engine->groups[static_cast<std::size_t>(index)].tabs) {
+        const auto& tabs = engine->groups[static_cast<std::size_t>(index)].tabs;
+        if (std::none_of(tabs.begin(), tabs.end(), mayBeChosen)) {
+            continue;
+        }
+        core::GroupApps& entry = groupApps.emplace_back(core::GroupApps{index, {}});
+        entry.bundleIDs.reserve(tabs.size());
+        for (const auto& tab : tabs) {
             entry.bundleIDs.push_back(tab.bundleID);
         }
-        groupApps.push_back(std::move(entry));
     }
     std::vector<std::uint32_t> older;
     const bool hasGroup = std::any_of(groupApps.begin(), groupApps.end(), [&](const core::GroupApps& g) {
         return std::find(g.bundleIDs.begin(), g.bundleIDs.end(), item.bundleID) != g.bundleIDs.end();
     });
     if (!hasGroup) {
-        const auto grouped = engine->groupedWindowIDs();
+        const auto grouped = groupedWindows();
         const auto queued = queuedWindows();
         const WindowIndex snapshot(windows);
         for (const auto& win : windows) {
-            if (win.id >= item.window || grouped.contains(win.id) || queued.contains(win.id) ||
+            if (win.id >= item.window || isAmong(grouped, win.id) || queued.contains(win.id) ||
                 bundleOf(win.pid) != item.bundleID) {
                 continue;
             }

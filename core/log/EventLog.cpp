@@ -24,10 +24,12 @@ namespace {
 
 constexpr char32_t openQuote = U'\u2039';
 constexpr char32_t closeQuote = U'\u203A';
+constexpr std::string_view openQuoteText = "\u2039";
 constexpr std::string_view maskedTitle = "\u2039제목\u203A";
 constexpr std::size_t titleCharacters = 30;
 constexpr double intLimit = 1e15;
-constexpr std::string_view linePattern = "yyyy-MM-dd HH:mm:ss.SSS";
+// Lines are "yyyy-MM-dd HH:mm:ss.SSS": the seconds part is written once per second, the milliseconds added.
+constexpr std::string_view linePattern = "yyyy-MM-dd HH:mm:ss";
 
 // The one cached handle and the pinned zone; written only from the main thread.
 struct State {
@@ -128,11 +130,13 @@ std::filesystem::path EventLog::olderFile(bool full) {
 
 void EventLog::write(std::string_view category, std::string_view message, bool full) {
     const std::string text = escaped(message);
-    std::string line = formatTime(platform::dispatch::wallNow(), linePattern, state().timeZone);
+    std::string line = formatTimeWithMillis(platform::dispatch::wallNow(), linePattern, state().timeZone);
     line += ' ';
     line += category;
     line += ' ';
-    line += full ? text : masked(text);
+    // Most lines quote no title, and escaped text is valid UTF-8, which masking would give back unchanged.
+    const bool quotes = text.find(openQuoteText) != std::string::npos;
+    line += full || !quotes ? text : masked(text);
     if (full) {
         // Before the file is opened, so the line reaches the system log even when the file cannot.
         platform::system::log("Corvane " + std::string(category) + ": " + text);

@@ -4,19 +4,31 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace corvane::core {
 
 namespace {
+
+// The whole second last written by formatTimeWithMillis; none when ICU could not write it.
+struct LastSecond {
+    std::int64_t second = 0;
+    std::string pattern;
+    std::optional<std::string> zone;
+    std::optional<std::string> text;
+};
 
 // Formatters are made once per pattern and kept; the zone is set per call so a pinned zone and the
 // system's zone both work. ICU formatters are not safe to share, hence the lock.
 struct Formatters {
     std::mutex lock;
     std::map<std::string, std::unique_ptr<icu::SimpleDateFormat>, std::less<>> byPattern;
+    std::optional<LastSecond> last;
 };
 
 Formatters& formatters() {
@@ -54,16 +66,12 @@ std::string zeroShape(std::string_view pattern) {
     return out;
 }
 
-} // namespace
-
-std::string formatTime(std::chrono::system_clock::time_point at, std::string_view pattern,
-                       const std::optional<std::string>& zone) {
-    const auto millis = std::chrono::floor<std::chrono::milliseconds>(at.time_since_epoch()).count();
-    Formatters& all = formatters();
-    std::lock_guard guard(all.lock);
+// The moment in milliseconds written by ICU; none when ICU cannot build the formatter. Under all.lock.
+std::optional<std::string> icuText(Formatters& all, std::int64_t millis, std::string_view pattern,
+                                   const std::optional<std::string>& zone) {
     icu::SimpleDateFormat* formatter = formatterFor(all, pattern);
     if (formatter == nullptr) {
-        return zeroShape(pattern);
+        return std::nullopt;
     }
     formatter->adoptTimeZone(zone ? icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(*zone))
                                   : icu::TimeZone::createDefault());
@@ -72,6 +80,42 @@ std::string formatTime(std::chrono::system_clock::time_point at, std::string_vie
     std::string out;
     text.toUTF8String(out);
     return out;
+}
+
+std::int64_t millisOf(std::chrono::system_clock::time_point at) {
+    return std::chrono::floor<std::chrono::milliseconds>(at.time_since_epoch()).count();
+}
+
+} // namespace
+
+std::string formatTime(std::chrono::system_clock::time_point at, std::string_view pattern,
+                       const std::optional<std::string>& zone) {
+    Formatters& all = formatters();
+    std::lock_guard guard(all.lock);
+    auto text = icuText(all, millisOf(at), pattern, zone);
+    return text ? std::move(*text) : zeroShape(pattern);
+}
+
+std::string formatTimeWithMillis(std::chrono::system_clock::time_point at, std::string_view secondsPattern,
+                                 const std::optional<std::string>& zone) {
+    constexpr std::int64_t perSecond = 1000;
+    const std::int64_t millis = millisOf(at);
+    // Floored, so a moment before 1970 keeps a millisecond part from 0 to 999 as ICU writes it.
+    const std::int64_t second = millis / perSecond - (millis % perSecond < 0 ? 1 : 0);
+    const std::int64_t withinSecond = millis - second * perSecond;
+    Formatters& all = formatters();
+    std::lock_guard guard(all.lock);
+    if (!all.last || all.last->second != second || all.last->pattern != secondsPattern ||
+        all.last->zone != zone) {
+        all.last = LastSecond{second, std::string(secondsPattern), zone,
+                              icuText(all, second * perSecond, secondsPattern, zone)};
+    }
+    if (!all.last->text) {
+        return zeroShape(secondsPattern) + ".000";
+    }
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, ".%03d", static_cast<int>(withinSecond));
+    return *all.last->text + fraction;
 }
 
 } // namespace corvane::core

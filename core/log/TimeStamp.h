@@ -16,4 +16,10 @@ inline constexpr std::string_view utcZone = "UTC";
 std::string formatTime(std::chrono::system_clock::time_point at, std::string_view pattern,
                        const std::optional<std::string>& zone = std::nullopt);
 
+// The same text as formatTime(at, secondsPattern + ".SSS", zone) for a pattern of whole seconds, for a
+// writer of many lines a second: ICU writes the whole second once per second, pattern and zone, and the
+// milliseconds are added by hand. Zone offsets are whole seconds, so the milliseconds never move a field.
+std::string formatTimeWithMillis(std::chrono::system_clock::time_point at, std::string_view secondsPattern,
+                                 const std::optional<std::string>& zone = std::nullopt);
+
 } // namespace corvane::core

@@ -126,11 +126,10 @@ workspace::RunningApplication DesktopState::snapshot(const SimApp& a) const {
     return r;
 }
 
-cf::Value DesktopState::listEntry(const SimWindow& w) const {
+cf::Value DesktopState::listEntry(const SimWindow& w, bool shown) const {
     auto a = apps.find(w.pid);
     static const std::string noName;
     const std::string& ownerName = a == apps.end() ? noName : a->second.spec.name;
-    const bool shown = onScreen(w);
     const auto& cached = w.listEntry;
     // An edited entry is built afresh: the editor may answer differently each time.
     if (!w.editor && cached && cached->frame == w.frame && cached->layer == w.layer &&

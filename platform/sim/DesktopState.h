@@ -217,7 +217,9 @@ struct DesktopState {
     std::optional<cg::WindowNumber> windowAt(Point p) const;
     workspace::RunningApplication snapshot(const SimApp& app) const;
     // The window's entry in the window list: a dictionary, shared with earlier lists while it is unchanged.
-    cf::Value listEntry(const SimWindow& w) const;
+    cf::Value listEntry(const SimWindow& w) const { return listEntry(w, onScreen(w)); }
+    // The same, for a caller that has just asked onScreen(w).
+    cf::Value listEntry(const SimWindow& w, bool shown) const;
     WindowState state(const SimWindow& w) const;
 
     // Elements.

@@ -64,36 +64,42 @@ std::optional<cf::Array> Desktop::cgWindowList(cg::ListOptions options, cg::Wind
     const bool below = options & cg::listOnScreenBelowWindow;
     const bool including = options & cg::listIncludingWindow;
     const bool onScreenOnly = (options & cg::listOnScreenOnly) || above || below;
-    std::vector<cg::WindowNumber> chosen;
+    // The whole order unless the list is relative to a window.
+    const std::vector<cg::WindowNumber>* chosen = &s.order;
+    std::vector<cg::WindowNumber> relative;
     if (above || below) {
         auto at = std::find(s.order.begin(), s.order.end(), relativeTo);
         if (at == s.order.end()) {
             return cf::Array{};
         }
         if (above) {
-            chosen.assign(s.order.begin(), at);
+            relative.assign(s.order.begin(), at);
         }
         if (including) {
-            chosen.push_back(relativeTo);
+            relative.push_back(relativeTo);
         }
         if (below) {
-            chosen.insert(chosen.end(), at + 1, s.order.end());
+            relative.insert(relative.end(), at + 1, s.order.end());
         }
+        chosen = &relative;
     } else if (including) {
         if (s.windows.count(relativeTo)) {
-            chosen.push_back(relativeTo);
+            relative.push_back(relativeTo);
         }
-    } else {
-        chosen = s.order;
+        chosen = &relative;
     }
     cf::Array list;
-    list.reserve(chosen.size());
-    for (cg::WindowNumber n : chosen) {
+    list.reserve(chosen->size());
+    for (cg::WindowNumber n : *chosen) {
         const SimWindow& w = s.windows.at(n);
-        if ((onScreenOnly && !s.onScreen(w)) || ((options & cg::listExcludeDesktopElements) && w.layer < 0)) {
+        if ((options & cg::listExcludeDesktopElements) && w.layer < 0) {
             continue;
         }
-        list.emplace_back(s.listEntry(w));
+        const bool shown = s.onScreen(w);
+        if (onScreenOnly && !shown) {
+            continue;
+        }
+        list.emplace_back(s.listEntry(w, shown));
     }
     s.listCache = DesktopState::ListCache{s.generation, options, relativeTo, list};
     return list;

@@ -89,6 +89,36 @@ TEST_F(AutoGroupingTest, ASecondWindowFormsAGroupWithTheOlderOneWhichItShows) {
     EXPECT_TRUE(logged("[" + n(n1) + ", " + n(n3) + "]: 새 묶음 (새 창)"));
 }
 
+// A group in front that holds no application grouped by application is passed over, and the group chosen
+// behind it is named by its own index.
+TEST_F(AutoGroupingTest, ANewWindowPassesOverFrontGroupsOfOtherApplications) {
+    settings.autoGroupApps.insert("com.example.photos");
+    const auto photos = desk->addApp({.pid = 610, .bundleID = "com.example.photos", .name = "Photos"});
+    const auto m2 = desk->addWindow(mail, {.frame = {300, 300, 700, 500}, .title = "Sent"});
+    group({m1, m2});
+    group({n1, n2});
+    desk->raiseByApp(m1);
+    desk->runUntilIdle();
+    start();
+
+    const auto n3 = desk->addWindow(notes, {.frame = {200, 200, 700, 500}, .title = "Plans"});
+    desk->advance(200ms);
+    desk->runUntilIdle();
+    EXPECT_EQ(tabsOf(1), (std::vector<std::uint32_t>{n1, n2, n3}));
+    EXPECT_TRUE(logged(n(n3) + ": 묶음 1 끝에 붙임 (새 창)"));
+
+    // Photos has no group and no older window: it joins the front group of any application grouped by
+    // application, which is the Notes group behind Mail's.
+    desk->raiseByApp(m1);
+    desk->runUntilIdle();
+    const auto p1 = desk->addWindow(photos, {.frame = {250, 250, 700, 500}, .title = "Album"});
+    desk->advance(200ms);
+    desk->runUntilIdle();
+    EXPECT_EQ(tabsOf(0), (std::vector<std::uint32_t>{m1, m2}));
+    EXPECT_EQ(tabsOf(1), (std::vector<std::uint32_t>{n1, n2, n3, p1}));
+    EXPECT_TRUE(logged(n(p1) + ": 묶음 1 끝에 붙임 (새 창)"));
+}
+
 TEST_F(AutoGroupingTest, AWindowNotReadyYetIsRetriedUntilItIs) {
     group({n1, m1});
     start();
@@ -228,6 +258,41 @@ TEST_F(AutoGroupingTest, WindowsOfApplicationsASavedGroupAwaitsAreLeftAlone) {
     EXPECT_TRUE(engine->groups.empty());
     EXPECT_TRUE(autoGrouping->queue.seen().contains(n3));
     EXPECT_FALSE(logged("새 창 " + n(n3) + " com.example.notes"));
+}
+
+// A new window's decision asks about many windows at once through this list rather than the engine's set:
+// it must follow every change of the groups.
+TEST_F(AutoGroupingTest, TheGroupedWindowsFollowGroupsFormedChangedAndReleased) {
+    const auto engineSays = [&] {
+        const auto ids = engine->groupedWindowIDs();
+        return std::vector<std::uint32_t>(ids.begin(), ids.end());
+    };
+    EXPECT_TRUE(autoGrouping->groupedWindows().empty());
+
+    const auto id = group({n2, m1});
+    EXPECT_EQ(autoGrouping->groupedWindows(), engineSays());
+    EXPECT_EQ(autoGrouping->groupedWindows().size(), 2u);
+    engine->attach({n1}, id, {});
+    desk->runUntilIdle();
+    EXPECT_EQ(autoGrouping->groupedWindows(), engineSays());
+    EXPECT_TRUE(AutoGrouping::isAmong(autoGrouping->groupedWindows(), n1));
+
+    engine->detach(id, 0, std::nullopt);
+    desk->runUntilIdle();
+    EXPECT_EQ(autoGrouping->groupedWindows(), engineSays());
+    EXPECT_EQ(autoGrouping->groupedWindows().size(), 2u);
+
+    desk->destroyWindow(m1);
+    desk->advance(1s);
+    desk->runUntilIdle();
+    EXPECT_EQ(autoGrouping->groupedWindows(), engineSays());
+    EXPECT_FALSE(AutoGrouping::isAmong(autoGrouping->groupedWindows(), m1));
+
+    group({n1, n2});
+    engine->ungroupAll();
+    desk->runUntilIdle();
+    EXPECT_TRUE(autoGrouping->groupedWindows().empty());
+    EXPECT_FALSE(AutoGrouping::isAmong(autoGrouping->groupedWindows(), n1));
 }
 
 } // namespace

@@ -23,3 +23,32 @@ TEST(TimeStamp, EachLogsFormOnOneFormatter) {
         EXPECT_EQ(formatTime(at, c.pattern, c.zone), c.expected) << c.pattern;
     }
 }
+
+// The whole second is kept between calls: every moment, zone and pattern change must still come out as
+// ICU writes the full pattern, across a change of offset, before 1970 and within one kept second.
+TEST(TimeStamp, MillisecondsAddedToAKeptSecondReadAsTheFullPattern) {
+    using std::chrono::system_clock;
+    const auto at = [](std::int64_t millis) {
+        return system_clock::time_point(std::chrono::milliseconds(millis));
+    };
+    const std::int64_t summerStarts = 1'772'953'200'000; // 2026-03-08 07:00:00 UTC: New York's clocks go on
+    const std::optional<std::string> zones[] = {std::string(utcZone), "America/New_York", "Asia/Kolkata",
+                                                "Europe/Amsterdam", std::nullopt};
+    const std::int64_t moments[] = {
+        1'781'600'112'999,   1'781'600'112'000, 1'781'600'112'001, // one second, read again and again
+        summerStarts - 1,    summerStarts,      summerStarts + 999, 0, -1, -1'001,
+        -86'400'000 * 400LL, -2'208'988'800'123}; // 1899, when Amsterdam was 19 minutes 32 seconds ahead
+    for (const auto& zone : zones) {
+        for (const auto millis : moments) {
+            EXPECT_EQ(formatTimeWithMillis(at(millis), "yyyy-MM-dd HH:mm:ss", zone),
+                      formatTime(at(millis), "yyyy-MM-dd HH:mm:ss.SSS", zone))
+                << millis << " " << zone.value_or("system");
+        }
+    }
+    // The kept second belongs to one pattern and one zone.
+    const auto moment = at(1'781'600'112'500);
+    EXPECT_EQ(formatTimeWithMillis(moment, "yyyy-MM-dd HH:mm:ss", std::string(utcZone)),
+              "2026-06-16 08:55:12.500");
+    EXPECT_EQ(formatTimeWithMillis(moment, "yyyy-MM-dd HH:mm:ss", "Asia/Seoul"), "2026-06-16 17:55:12.500");
+    EXPECT_EQ(formatTimeWithMillis(moment, "HH:mm:ss", "Asia/Seoul"), "17:55:12.500");
+}

@@ -88,10 +88,23 @@ std::optional<cf::Array> Desktop::cgWindowList(cg::ListOptions options, cg::Wind
         }
         chosen = &relative;
     }
+    // One walk through the windows by number, then look-ups in a flat copy: a tree look-up per window
+    // costs more than the rest of the list.
+    std::vector<std::pair<cg::WindowNumber, const SimWindow*>> byNumber;
+    byNumber.reserve(s.windows.size());
+    for (const auto& [number, window] : s.windows) {
+        byNumber.emplace_back(number, &window);
+    }
     cf::Array list;
     list.reserve(chosen->size());
     for (cg::WindowNumber n : *chosen) {
-        const SimWindow& w = s.windows.at(n);
+        const auto at =
+            std::lower_bound(byNumber.begin(), byNumber.end(), n,
+                             [](const auto& entry, cg::WindowNumber m) { return entry.first < m; });
+        if (at == byNumber.end() || at->first != n) {
+            throw std::out_of_range("window list: no window " + std::to_string(n));
+        }
+        const SimWindow& w = *at->second;
         if ((options & cg::listExcludeDesktopElements) && w.layer < 0) {
             continue;
         }

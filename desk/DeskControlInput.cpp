@@ -150,7 +150,7 @@ void DeskService::addControlInputHandlers() {
         const auto hold = boundedAt(r, "holdMs", 0, 0, maxHoldMilliseconds);
         const auto duration = boundedAt(r, "durationMs", defaultDragMilliseconds, 0, maxHoldMilliseconds);
         d->buttonDown(button, from);
-        // Paced from the press as delivered: a press that waited on a busy desk does not shorten the first steps.
+        // Paced from the press as delivered: a press held up on a busy desk does not shorten the steps.
         const std::uint64_t start = platform::dispatch::uptimeNanos();
         for (std::int64_t i = 1; i <= steps; ++i) {
             // Step i lands i/steps of the way, i/steps into the duration.

@@ -149,8 +149,9 @@ void DeskService::addControlInputHandlers() {
         const auto steps = boundedAt(r, "steps", 10, 1, maxDragSteps);
         const auto hold = boundedAt(r, "holdMs", 0, 0, maxHoldMilliseconds);
         const auto duration = boundedAt(r, "durationMs", defaultDragMilliseconds, 0, maxHoldMilliseconds);
-        const std::uint64_t start = platform::dispatch::uptimeNanos();
         d->buttonDown(button, from);
+        // Paced from the press as delivered: a press held up on a busy desk does not shorten the steps.
+        const std::uint64_t start = platform::dispatch::uptimeNanos();
         for (std::int64_t i = 1; i <= steps; ++i) {
             // Step i lands i/steps of the way, i/steps into the duration.
             sleepUntil(start, std::chrono::milliseconds(duration) * i / steps);

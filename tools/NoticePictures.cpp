@@ -1,4 +1,5 @@
 #include "tools/NoticePictures.h"
+#include "tools/PictureFile.h"
 
 #include "CorvaneUI/onboarding/OnboardingWindowController.h"
 #include "CorvaneUI/report/ReportForm.h"
@@ -29,13 +30,7 @@ bool saveWindow(platform::sim::Desktop& desk, appkit::Window& window, appkit::Ap
     window.setAppearance(appearance);
     desk.runUntilIdle();
     window.display();
-    const QString path = folder.filePath(QString::fromStdString(name + ".png"));
-    if (!window.image().save(path)) {
-        std::fprintf(stderr, "strip-pictures: cannot write %s\n", path.toStdString().c_str());
-        return false;
-    }
-    std::printf("%s\n", path.toStdString().c_str());
-    return true;
+    return savePicture(window.image(), folder, name);
 }
 
 struct AlertSpec {

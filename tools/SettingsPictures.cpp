@@ -1,6 +1,7 @@
 // The settings window's pictures: every pane, light and dark, in a short-worded, a long-worded and a CJK
 // language, with lists and rules filled in.
 #include "SettingsPictures.h"
+#include "tools/PictureFile.h"
 
 #include "CorvaneUI/settings/SettingsWindowController.h"
 #include "core/store/SettingsStore.h"
@@ -59,16 +60,6 @@ void fill(core::SettingsStore& store, core::Language language) {
     });
 }
 
-bool save(const QImage& image, const QDir& folder, const std::string& name) {
-    const QString path = folder.filePath(QString::fromStdString(name + ".png"));
-    if (!image.save(path)) {
-        std::fprintf(stderr, "strip-pictures: cannot write %s\n", path.toStdString().c_str());
-        return false;
-    }
-    std::printf("%s\n", path.toStdString().c_str());
-    return true;
-}
-
 } // namespace
 
 bool renderSettingsPictures(sim::Desktop& desk, const QDir& folder) {
@@ -94,7 +85,7 @@ bool renderSettingsPictures(sim::Desktop& desk, const QDir& folder) {
                 if (appearance == appkit::Appearance::darkAqua) {
                     file += "-dark";
                 }
-                ok = save(controller.window().image(), folder, file) && ok;
+                ok = savePicture(controller.window().image(), folder, file) && ok;
             }
             controller.window().orderOut();
         }

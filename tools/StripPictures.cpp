@@ -14,6 +14,7 @@
 #include "platform/appkit/Window.h"
 #include "platform/sim/Desktop.h"
 #include "tools/NoticePictures.h"
+#include "tools/PictureFile.h"
 
 #include <QDir>
 #include <QImage>
@@ -95,16 +96,6 @@ std::vector<Scene> scenes() {
     return list;
 }
 
-bool save(const QImage& image, const QDir& folder, const std::string& name) {
-    const QString path = folder.filePath(QString::fromStdString(name + ".png"));
-    if (!image.save(path)) {
-        std::fprintf(stderr, "strip-pictures: cannot write %s\n", path.toStdString().c_str());
-        return false;
-    }
-    std::printf("%s\n", path.toStdString().c_str());
-    return true;
-}
-
 bool renderStrip(sim::Desktop& desk, const Scene& scene, const QDir& folder) {
     auto strip = std::make_unique<ui::TabStripView>();
     auto panel = std::make_unique<appkit::Panel>(Rect{0, 0, scene.width, ui::TabStripView::stripHeight});
@@ -122,7 +113,7 @@ bool renderStrip(sim::Desktop& desk, const Scene& scene, const QDir& folder) {
     desk.advance(std::chrono::milliseconds(300));
     desk.runUntilIdle();
     panel->display();
-    const bool ok = save(panel->image(), folder, scene.name);
+    const bool ok = savePicture(panel->image(), folder, scene.name);
     panel->setContentView(nullptr);
     return ok;
 }
@@ -141,7 +132,7 @@ bool renderPreviews(sim::Desktop& desk, const QDir& folder) {
             if (appearance == appkit::Appearance::darkAqua) {
                 name += "-dark";
             }
-            ok = save(preview->panel()->image(), folder, name) && ok;
+            ok = savePicture(preview->panel()->image(), folder, name) && ok;
         }
     }
     return ok;

@@ -146,13 +146,16 @@ void AppDelegate::wire() {
             self->shell()->updates->showNotice();
         }
     };
-    shell()->start();
+    // Listening comes before the start: a second start may ask as soon as this one holds the lock, and a
+    // request posted while the start runs would otherwise be lost. Its answer runs on a later turn, after the
+    // start.
     reopenToken_ = workspace::addDistributedObserver(reopenNotification, [weak](const std::string&) {
         dispatch::assertMain();
         if (auto self = weak.lock()) {
             self->reopen();
         }
     });
+    shell()->start();
 }
 
 void AppDelegate::reopen() {

@@ -42,6 +42,8 @@ void OnboardingWindowController::setStep(Step next) {
     window->setTitle(core::L10n::t("app.onboarding.title"));
     std::unique_ptr<QWidget> page(
         paddedView(step == Step::ready ? readyPage() : permissionPage(), pageInsets, /*fill*/ true));
+    // The button and the page behind the labels take the window's colours too, not the light defaults.
+    applyAppearance(page.get(), window->effectiveAppearance());
     page->adjustSize();
     const auto fitting = page->sizeHint();
     window->setContentView(page.get());

@@ -109,6 +109,31 @@ ListButtons makeListButtons(const std::string& addLabelKey, const std::string& r
     return buttons;
 }
 
+void shapeListTable(QTableWidget* table, int rowHeight, int height, const std::string& label) {
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(rowHeight);
+    table->setShowGrid(false);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    table->setFixedHeight(height);
+    TableStripes::install(table);
+    appkit::setAccessibility(table, appkit::AccessibilityElement{.role = "AXTable", .label = label});
+}
+
+ListButtons stackListEditor(QWidget* editor, QTableWidget* table, const std::string& addLabelKey,
+                            const std::string& removeLabelKey) {
+    auto buttons = makeListButtons(addLabelKey, removeLabelKey);
+    auto* layout = new QVBoxLayout(editor);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(table);
+    layout->addWidget(buttons.bar);
+    return buttons;
+}
+
 QWidget* appCell(const std::string& bundleID, int spacing) {
     auto* cell = new QWidget;
     auto* layout = new QHBoxLayout(cell);
@@ -203,33 +228,17 @@ AppListEditor::AppListEditor(const std::string& label, const std::set<std::strin
     }
 
     table_->horizontalHeader()->hide();
-    table_->horizontalHeader()->setStretchLastSection(true);
-    table_->verticalHeader()->hide();
-    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table_->verticalHeader()->setDefaultSectionSize(rowHeight);
-    table_->setShowGrid(false);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table_->setFixedHeight(rows * rowHeight + 2);
+    shapeListTable(table_, rowHeight, rows * rowHeight + 2, label);
     table_->installEventFilter(this);
-    TableStripes::install(table_);
-    appkit::setAccessibility(table_, appkit::AccessibilityElement{.role = "AXTable", .label = label});
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { selectionChanged(); });
 
-    auto buttons = makeListButtons("app.list.add", "app.list.remove");
+    auto buttons = stackListEditor(this, table_, "app.list.add", "app.list.remove");
     add_ = buttons.add;
     remove_ = buttons.remove;
     connect(add_, &QToolButton::clicked, this, [this] { showAddMenu(); });
     connect(remove_, &QToolButton::clicked, this, [this] { removeSelected(); });
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(table_);
-    layout->addWidget(buttons.bar);
     setMinimumWidth(minimumWidth);
     reload();
     remove_->setEnabled(false);

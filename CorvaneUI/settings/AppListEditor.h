@@ -35,6 +35,12 @@ struct ListButtons {
     QToolButton* remove = nullptr;
 };
 ListButtons makeListButtons(const std::string& addLabelKey, const std::string& removeLabelKey);
+// The look both list editors' tables share: rows `rowHeight` points tall with stripes, no grid, whole rows
+// selected, `height` points tall, and `label` for accessibility.
+void shapeListTable(QTableWidget* table, int rowHeight, int height, const std::string& label);
+// Lays a list editor out, its table over the add and remove buttons, which it returns.
+ListButtons stackListEditor(QWidget* editor, QTableWidget* table, const std::string& addLabelKey,
+                            const std::string& removeLabelKey);
 // A cell of an application: its icon and name, the bundle identifier as tool tip.
 QWidget* appCell(const std::string& bundleID, int spacing);
 // The add menu of the list editors: a header, the running applications not in `listed` (each choosing its

@@ -1,7 +1,6 @@
 #include "CorvaneUI/settings/RuleListEditor.h"
 
 #include "CorvaneUI/form/Form.h"
-#include "CorvaneUI/form/TableStripes.h"
 #include "CorvaneUI/form/ViewWindow.h"
 #include "CorvaneUI/settings/AppListEditor.h"
 #include "core/text/L10n.h"
@@ -18,7 +17,6 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <set>
 
@@ -92,40 +90,24 @@ RuleListEditor::RuleListEditor(std::vector<core::GroupRule> rules,
     for (int i = 0; i < int(std::size(columns)); ++i) {
         table_->setColumnWidth(i, columns[i].width);
     }
-    table_->horizontalHeader()->setStretchLastSection(true);
     table_->horizontalHeader()->setSectionsClickable(false);
-    table_->verticalHeader()->hide();
-    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table_->verticalHeader()->setDefaultSectionSize(rowHeight);
-    table_->setShowGrid(false);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                             QAbstractItemView::EditKeyPressed);
-    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    table_->setFixedHeight(tableHeight);
+    shapeListTable(table_, rowHeight, tableHeight, core::L10n::t("app.rules.label"));
     table_->setItemDelegate(new RuleCellDelegate(table_));
     table_->installEventFilter(this);
-    TableStripes::install(table_);
-    appkit::setAccessibility(
-        table_, appkit::AccessibilityElement{.role = "AXTable", .label = core::L10n::t("app.rules.label")});
     connect(table_, &QTableWidget::itemSelectionChanged, this,
             [this] { remove_->setEnabled(table_->selectionModel()->hasSelection()); });
     connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { itemChanged(item); });
     connect(table_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { editorClosed(); });
 
-    auto buttons = makeListButtons("app.rules.add", "app.rules.remove");
+    auto buttons = stackListEditor(this, table_, "app.rules.add", "app.rules.remove");
     add_ = buttons.add;
     remove_ = buttons.remove;
     connect(add_, &QToolButton::clicked, this, [this] { showAddMenu(); });
     connect(remove_, &QToolButton::clicked, this, [this] { removeSelected(); });
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(table_);
-    layout->addWidget(buttons.bar);
     setMinimumWidth(minimumWidth);
     reload();
     remove_->setEnabled(false);

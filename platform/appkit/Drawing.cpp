@@ -55,7 +55,9 @@ QFont systemFont(double pointSize, SymbolWeight weight) {
 }
 
 QFont monospacedDigitFont(double pointSize, SymbolWeight weight) {
-    return sizedFont(QFontDatabase::FixedFont, pointSize, weight);
+    // The system face, whose figures already share one width: a fixed-pitch face would draw the key
+    // symbols beside the digits from a fallback font, smaller than the letters.
+    return systemFont(pointSize, weight);
 }
 
 QString truncated(const QString& text, const QFont& font, double width, Truncation truncation) {

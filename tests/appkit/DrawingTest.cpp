@@ -87,6 +87,19 @@ TEST_F(DrawingTest, TextIsTruncatedInTheMiddleOrAtTheEnd) {
     EXPECT_EQ(appkit::truncated("Tab", font, 120, appkit::Truncation::tail), "Tab");
 }
 
+TEST_F(DrawingTest, TheMonospacedDigitFontKeepsDigitsAlignedAndKeySymbolsAtTheSystemSize) {
+    const QFontMetricsF digits(appkit::monospacedDigitFont(13));
+    for (const QChar digit : QStringLiteral("0123456789")) {
+        EXPECT_DOUBLE_EQ(digits.horizontalAdvance(digit), digits.horizontalAdvance(QChar('0')));
+    }
+    const QFontMetricsF system(appkit::systemFont(13));
+    for (const QString& symbol : {QStringLiteral("⌃"), QStringLiteral("⌥"), QStringLiteral("⇧"),
+                                  QStringLiteral("⌘"), QStringLiteral("→"), QStringLiteral("F")}) {
+        EXPECT_DOUBLE_EQ(digits.tightBoundingRect(symbol).height(), system.tightBoundingRect(symbol).height())
+            << symbol.toStdString();
+    }
+}
+
 TEST_F(DrawingTest, HairlinesAndEdgesFollowTheBackingScale) {
     EXPECT_DOUBLE_EQ(appkit::hairlineWidth(2), 0.5);
     EXPECT_DOUBLE_EQ(appkit::hairlineWidth(1), 1.0);

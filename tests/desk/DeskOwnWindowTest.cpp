@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <thread>
@@ -274,11 +275,11 @@ TEST_F(DeskOwnWindowTest, CtlAxFindsATabByItsLabelAndAClickAtItsFrameReachesIt) 
     // ctl waits for the client, whose main queue this thread serves.
     std::string out;
     std::string err;
-    int status = -1;
+    std::atomic<int> status = -1;
     std::thread asking([&] { status = ctl({"ax", std::to_string(panel.windowNumber())}, &out, &err); });
     pumpUntil([&] { return status >= 0; });
     asking.join();
-    ASSERT_EQ(status, desk::ctlOk) << err;
+    ASSERT_EQ(status.load(), desk::ctlOk) << err;
     const Json tree = Json::parse(out);
     EXPECT_EQ(tree.value("role", std::string()), "AXWindow");
     const Json* group = findLabel(tree, "Tabs");

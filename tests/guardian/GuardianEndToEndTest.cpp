@@ -2,26 +2,22 @@
 // watchdog waits for it, and the stand-in is killed. Everything is checked through `corvane-desk ctl`.
 #if defined(CORVANE_DESK_BIN) && defined(CORVANE_GUARDIAN_BIN)
 
+#include "tools/scenario/DeskRun.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
+#include <stdlib.h>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -31,84 +27,17 @@ namespace {
 
 constexpr auto waitLimit = 30s;
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using corvane::tools::Child;
+using corvane::tools::readText;
 
-// Polls a condition every 20 ms, up to the limit.
-template <class F> bool eventually(F condition, std::chrono::milliseconds limit = waitLimit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return condition();
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = waitLimit) {
+    return corvane::tools::eventually(condition, limit);
 }
 
 struct Outcome {
     int status = -1;
     std::string out;
     std::string err;
-};
-
-class Process {
-public:
-    Process(std::vector<std::string> argv, const std::vector<std::string>& env, const fs::path& outFile,
-            const fs::path& errFile) {
-        std::vector<char*> args;
-        for (auto& a : argv) {
-            args.push_back(a.data());
-        }
-        args.push_back(nullptr);
-        std::vector<std::string> envStrings = env;
-        std::vector<char*> envp;
-        for (auto& e : envStrings) {
-            envp.push_back(e.data());
-        }
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Process() {
-        if (pid_ > 0 && !status_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-
-    pid_t pid() const { return pid_; }
-    // The exit status once the process has ended within the limit.
-    std::optional<int> wait(std::chrono::milliseconds limit = waitLimit) {
-        eventually(
-            [&] {
-                int raw = 0;
-                if (!status_ && ::waitpid(pid_, &raw, WNOHANG) == pid_) {
-                    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-                }
-                return status_.has_value();
-            },
-            limit);
-        return status_;
-    }
-    void kill(int signal) { ::kill(pid_, signal); }
-
-private:
-    pid_t pid_ = -1;
-    std::optional<int> status_;
 };
 
 class GuardianEndToEnd : public ::testing::Test {
@@ -122,14 +51,15 @@ protected:
         socket = root / "desk.sock";
         env = {"HOME=" + home.string(), "CORVANE_DESK=" + socket.string(), "QT_QPA_PLATFORM=offscreen",
                "PATH=/usr/bin:/bin", "ASAN_OPTIONS=detect_leaks=0"};
-        desk = std::make_unique<Process>(std::vector<std::string>{CORVANE_DESK_BIN, "serve", "--socket",
-                                                                  socket.string(), "--scene",
-                                                                  CORVANE_GUARDIAN_SCENE},
-                                         env, root / "desk.out", root / "desk.err");
-        ASSERT_TRUE(eventually([&] { return ctl({"ping"}).status == 0; }, 20s)) << readAll(root / "desk.err");
+        desk = std::make_unique<Child>(std::vector<std::string>{CORVANE_DESK_BIN, "serve", "--socket",
+                                                                socket.string(), "--scene",
+                                                                CORVANE_GUARDIAN_SCENE},
+                                       env, root / "desk.out", root / "desk.err");
+        ASSERT_TRUE(eventually([&] { return ctl({"ping"}).status == 0; }, 20s))
+            << readText(root / "desk.err");
         // The application: any process that lives until it is killed.
-        app = std::make_unique<Process>(std::vector<std::string>{"/bin/sleep", "600"}, env, "/dev/null",
-                                        "/dev/null");
+        app = std::make_unique<Child>(std::vector<std::string>{"/bin/sleep", "600"}, env, "/dev/null",
+                                      "/dev/null");
         appPid = app->pid();
     }
 
@@ -137,7 +67,7 @@ protected:
         guardian.reset();
         app.reset();
         if (desk) {
-            desk->kill(SIGTERM);
+            desk->signal(SIGTERM);
             desk->wait(10s);
         }
         desk.reset();
@@ -147,17 +77,17 @@ protected:
 
     fs::path dataFolder() const { return home / "Library" / "Application Support" / "Corvane"; }
     fs::path stateFile() const { return dataFolder() / "state.json"; }
-    std::string guardianLog() const { return readAll(dataFolder() / "guardian.log"); }
+    std::string guardianLog() const { return readText(dataFolder() / "guardian.log"); }
 
     Outcome run(std::vector<std::string> argv) {
         static int n = 0;
         const auto out = root / ("run" + std::to_string(++n) + ".out");
         const auto err = root / ("run" + std::to_string(n) + ".err");
-        Process p(std::move(argv), env, out, err);
+        Child p(argv, env, out, err);
         Outcome r;
-        r.status = p.wait().value_or(-1);
-        r.out = readAll(out);
-        r.err = readAll(err);
+        r.status = p.wait(waitLimit).value_or(-1);
+        r.out = readText(out);
+        r.err = readText(err);
         return r;
     }
 
@@ -205,22 +135,22 @@ protected:
 
     void startGuardian() {
         guardian =
-            std::make_unique<Process>(std::vector<std::string>{CORVANE_GUARDIAN_BIN, std::to_string(appPid)},
-                                      env, root / "guardian.out", root / "guardian.err");
+            std::make_unique<Child>(std::vector<std::string>{CORVANE_GUARDIAN_BIN, std::to_string(appPid)},
+                                    env, root / "guardian.out", root / "guardian.err");
         ASSERT_TRUE(eventually([&] { return guardianLog().find(" 감시 시작") != std::string::npos; }))
-            << readAll(root / "guardian.err");
+            << readText(root / "guardian.err");
     }
 
     void killApp() {
-        app->kill(SIGKILL);
-        app->wait();
+        app->signal(SIGKILL);
+        app->wait(waitLimit);
     }
 
     bool logHas(const std::string& text) const { return guardianLog().find(text) != std::string::npos; }
 
     fs::path root, home, socket;
     std::vector<std::string> env;
-    std::unique_ptr<Process> desk, app, guardian;
+    std::unique_ptr<Child> desk, app, guardian;
     int appPid = 0;
 };
 
@@ -233,7 +163,7 @@ TEST_F(GuardianEndToEnd, PutsEveryWindowBackWhenTheApplicationIsKilled) {
     startGuardian();
     killApp();
 
-    ASSERT_EQ(guardian->wait(), 0) << readAll(root / "guardian.err");
+    ASSERT_EQ(guardian->wait(waitLimit), 0) << readText(root / "guardian.err");
     EXPECT_EQ(window(101)["frame"], frame(100, 100, 400, 300));
     // Off every display: brought onto the screen, 40 right of and 30 below its usable area's corner.
     EXPECT_EQ(window(102)["frame"], frame(40, 55, 500, 400));
@@ -249,7 +179,7 @@ TEST_F(GuardianEndToEnd, PutsEveryWindowBackWhenTheApplicationIsKilled) {
           std::string("] 모두 되돌림\n")}) {
         EXPECT_NE(log.find(line), std::string::npos) << line << "\nin:\n" << log;
     }
-    const json state = json::parse(readAll(stateFile()), nullptr, false);
+    const json state = json::parse(readText(stateFile()), nullptr, false);
     EXPECT_EQ(state["zarnPID"], appPid);
     EXPECT_EQ(state["groups"], json::array());
 }
@@ -267,7 +197,7 @@ TEST_F(GuardianEndToEnd, WindowOnAnotherSpaceComesBackAfterTheSpaceIsVisited) {
     EXPECT_EQ(window(202)["frame"], frame(300, 200, 700, 500));
     ASSERT_EQ(ctl({"switch-space", "2"}).status, 0);
 
-    ASSERT_EQ(guardian->wait(), 0);
+    ASSERT_EQ(guardian->wait(waitLimit), 0);
     EXPECT_EQ(window(202)["frame"], frame(120, 110, 500, 400));
     EXPECT_TRUE(logHas("] 못 찾음 202 com.example.mail\n")) << guardianLog();
     EXPECT_TRUE(logHas("] 모두 되돌림\n")) << guardianLog();
@@ -282,9 +212,9 @@ TEST_F(GuardianEndToEnd, TabOfAQuitApplicationIsDroppedAfterTheNextPass) {
 
     ASSERT_EQ(ctl({"quit", "502"}).status, 0);
 
-    ASSERT_EQ(guardian->wait(), 0);
+    ASSERT_EQ(guardian->wait(waitLimit), 0);
     EXPECT_TRUE(logHas("] 모두 되돌림\n")) << guardianLog();
-    EXPECT_EQ(json::parse(readAll(stateFile()), nullptr, false)["groups"], json::array());
+    EXPECT_EQ(json::parse(readText(stateFile()), nullptr, false)["groups"], json::array());
 }
 
 TEST_F(GuardianEndToEnd, NewApplicationTakingOverStopsTheWatchdogWithoutOverwriting) {
@@ -297,9 +227,9 @@ TEST_F(GuardianEndToEnd, NewApplicationTakingOverStopsTheWatchdogWithoutOverwrit
     const int newOwner = appPid + 100000;
     writeState(newOwner, json::array());
 
-    ASSERT_EQ(guardian->wait(), 0);
+    ASSERT_EQ(guardian->wait(waitLimit), 0);
     EXPECT_TRUE(logHas("] 새 본체가 떠서 그만둠")) << guardianLog();
-    const json state = json::parse(readAll(stateFile()), nullptr, false);
+    const json state = json::parse(readText(stateFile()), nullptr, false);
     EXPECT_EQ(state["zarnPID"], newOwner);
     EXPECT_EQ(state["groups"], json::array());
 }

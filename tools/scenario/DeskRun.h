@@ -22,11 +22,13 @@ namespace corvane::tools {
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 std::string readText(const std::filesystem::path& path);
 
-// A started program, killed (SIGKILL) when dropped while it runs.
+// A started program, killed (SIGKILL) when dropped while it runs. Its standard error goes with its output
+// unless a file of its own is given.
 class Child {
 public:
     Child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-          const std::filesystem::path& output);
+          const std::filesystem::path& output,
+          const std::optional<std::filesystem::path>& errors = std::nullopt);
     ~Child();
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;

@@ -136,4 +136,17 @@ TEST_F(OnboardingTest, theInstructionNamesTheDragModifier) {
     EXPECT_TRUE(shows(ui::OnboardingWindowController::instruction(core::Modifier::command)));
 }
 
+TEST_F(OnboardingTest, inDarkTheButtonTakesTheDarkColoursOfTheWindow) {
+    for (const bool dark : {false, true}) {
+        make();
+        controller->window->setAppearance(dark ? platform::appkit::Appearance::darkAqua
+                                               : platform::appkit::Appearance::aqua);
+        controller->show();
+        ASSERT_TRUE(button());
+        const auto palette = button()->palette();
+        EXPECT_EQ(palette.color(QPalette::Button).lightnessF() < 0.5, dark);
+        EXPECT_EQ(palette.color(QPalette::ButtonText).lightnessF() > 0.5, dark);
+    }
+}
+
 } // namespace

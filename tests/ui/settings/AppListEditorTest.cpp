@@ -25,24 +25,12 @@ using ui::AppListEditor;
 namespace {
 
 // An editor in a window of its own, as the panes hold it.
-class AppListEditorTest : public test::SettingsFixture {
+class AppListEditorTest : public test::EditorFixture<AppListEditor, std::set<std::string>> {
 protected:
-    void TearDown() override {
-        if (window) {
-            window->setContentView(nullptr);
-        }
-        editor.reset();
-        window.reset();
-        SettingsFixture::TearDown();
-    }
     void make(std::set<std::string> ids, bool inWindow = true) {
-        editor = std::make_unique<AppListEditor>(
-            "Apps", ids, 3, [this](std::set<std::string> next) { handed.push_back(std::move(next)); });
+        editor = std::make_unique<AppListEditor>("Apps", ids, 3, keepHanded());
         if (inWindow) {
-            window = std::make_unique<appkit::Window>(Rect{0, 0, 420, 140});
-            window->setContentView(editor.get());
-            window->makeKeyAndOrderFront();
-            desk->runUntilIdle();
+            showInWindow();
         }
     }
     std::vector<std::string> names() const {
@@ -72,10 +60,6 @@ protected:
         desk->services().addBundle(path.string(), {.bundleID = std::move(id)});
         return path.string();
     }
-
-    std::unique_ptr<AppListEditor> editor;
-    std::unique_ptr<appkit::Window> window;
-    std::vector<std::set<std::string>> handed;
 };
 
 TEST_F(AppListEditorTest, ANewEmptyEditorShowsAStripedTableWithOnlyTheAddButtonEnabled) {

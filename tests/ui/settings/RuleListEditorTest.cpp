@@ -22,23 +22,11 @@ using ui::RuleListEditor;
 
 namespace {
 
-class RuleListEditorTest : public test::SettingsFixture {
+class RuleListEditorTest : public test::EditorFixture<RuleListEditor, std::vector<GroupRule>> {
 protected:
-    void TearDown() override {
-        if (window) {
-            window->setContentView(nullptr);
-        }
-        editor.reset();
-        window.reset();
-        SettingsFixture::TearDown();
-    }
     void make(std::vector<GroupRule> rules) {
-        editor = std::make_unique<RuleListEditor>(
-            std::move(rules), [this](std::vector<GroupRule> next) { handed.push_back(std::move(next)); });
-        window = std::make_unique<appkit::Window>(Rect{0, 0, 420, 140});
-        window->setContentView(editor.get());
-        window->makeKeyAndOrderFront();
-        desk->runUntilIdle();
+        editor = std::make_unique<RuleListEditor>(std::move(rules), keepHanded());
+        showInWindow();
     }
     QLineEdit* fieldInEditing() const { return editor->table().viewport()->findChild<QLineEdit*>(); }
     bool editing() const { return fieldInEditing() && fieldInEditing()->isVisible(); }
@@ -58,10 +46,6 @@ protected:
         editor->table().editItem(editor->table().item(row, column));
     }
     QString cell(int row, int column) const { return editor->table().item(row, column)->text(); }
-
-    std::unique_ptr<RuleListEditor> editor;
-    std::unique_ptr<appkit::Window> window;
-    std::vector<std::vector<GroupRule>> handed;
 };
 
 TEST_F(RuleListEditorTest, RulesShowInStoredOrderUnderTheColumnTitles) {

@@ -5,13 +5,16 @@
 
 #include "CorvaneUI/settings/SettingsWindowController.h"
 #include "core/store/SettingsStore.h"
+#include "platform/appkit/Window.h"
 
 #include <QWidget>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace corvane::test {
 
@@ -49,6 +52,32 @@ protected:
     std::unique_ptr<core::SettingsStore> store;
     std::unique_ptr<ui::SettingsWindowController> controller;
     int changes = 0;
+};
+
+// A list editor in a window of its own, as the panes hold it; what it hands on is kept in `handed`.
+template <class Editor, class Value> class EditorFixture : public SettingsFixture {
+protected:
+    void TearDown() override {
+        if (window) {
+            window->setContentView(nullptr);
+        }
+        editor.reset();
+        window.reset();
+        SettingsFixture::TearDown();
+    }
+    std::function<void(Value)> keepHanded() {
+        return [this](Value next) { handed.push_back(std::move(next)); };
+    }
+    void showInWindow() {
+        window = std::make_unique<platform::appkit::Window>(Rect{0, 0, 420, 140});
+        window->setContentView(editor.get());
+        window->makeKeyAndOrderFront();
+        desk->runUntilIdle();
+    }
+
+    std::unique_ptr<Editor> editor;
+    std::unique_ptr<platform::appkit::Window> window;
+    std::vector<Value> handed;
 };
 
 } // namespace corvane::test

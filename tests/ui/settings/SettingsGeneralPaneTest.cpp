@@ -136,9 +136,23 @@ TEST_F(SettingsGeneralPaneTest, ARefusedLoginItemTurnsTheSwitchBackAndStoresNoth
     EXPECT_EQ(changes, 0);
 }
 
-TEST_F(SettingsGeneralPaneTest, ALoginItemAwaitingApprovalCountsAsOn) {
+// Where the system keeps the login item (awaiting the user's approval, or refusing to remove it), the switch
+// stays on; only a failure is logged.
+struct LoginItemCase {
+    const char* name;
+    platform::system::LoginItemStatus status;
+    bool onBefore;
+    std::vector<std::string> logged;
+};
+
+class SettingsLoginItemTest : public SettingsGeneralPaneTest,
+                              public ::testing::WithParamInterface<LoginItemCase> {};
+
+TEST_P(SettingsLoginItemTest, TheSwitchStaysOnWhileTheSystemKeepsTheItem) {
+    const auto& given = GetParam();
     inBundle();
-    desk->services().setLoginItemStatus(platform::system::LoginItemStatus::requiresApproval);
+    preset([&](core::Settings& s) { s.launchAtLogin = given.onBefore; });
+    desk->services().setLoginItemStatus(given.status);
     desk->services().setLoginItemError("Operation not permitted");
     std::vector<std::string> logged;
     auto previous = platform::system::setLogSink([&](std::string_view line) { logged.emplace_back(line); });
@@ -148,26 +162,19 @@ TEST_F(SettingsGeneralPaneTest, ALoginItemAwaitingApprovalCountsAsOn) {
     sw->click();
     EXPECT_TRUE(sw->isChecked());
     EXPECT_TRUE(store->settings().launchAtLogin);
-    EXPECT_TRUE(logged.empty());
+    EXPECT_EQ(logged, given.logged);
     platform::system::setLogSink(previous);
 }
 
-TEST_F(SettingsGeneralPaneTest, AFailedUnregisterKeepsTheSwitchOnAndLogsTheError) {
-    inBundle();
-    preset([](core::Settings& s) { s.launchAtLogin = true; });
-    desk->services().setLoginItemStatus(platform::system::LoginItemStatus::enabled);
-    desk->services().setLoginItemError("Operation not permitted");
-    std::vector<std::string> logged;
-    auto previous = platform::system::setLogSink([&](std::string_view line) { logged.emplace_back(line); });
-    open();
-    controller->onLaunchAtLoginChange = [](bool on) { return platform::system::LoginItem::set(on); };
-    auto* sw = toggle("Open at login");
-    sw->click();
-    EXPECT_TRUE(sw->isChecked());
-    EXPECT_TRUE(store->settings().launchAtLogin);
-    EXPECT_EQ(logged, (std::vector<std::string>{"Corvane: 로그인 항목 해제 실패 Operation not permitted"}));
-    platform::system::setLogSink(previous);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Login, SettingsLoginItemTest,
+    ::testing::Values(
+        LoginItemCase{"AwaitingApproval", platform::system::LoginItemStatus::requiresApproval, false, {}},
+        LoginItemCase{"FailedUnregister",
+                      platform::system::LoginItemStatus::enabled,
+                      true,
+                      {"Corvane: 로그인 항목 해제 실패 Operation not permitted"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsGeneralPaneTest, ChoosingALanguageRedrawsTheWindowInItAndKeepsTheFocusOnTheAppearance) {
     open();

@@ -2,6 +2,7 @@
 // time): automatic grouping's queue, the window's readiness through accessibility, and the decision, for
 // a window of an application that no group holds (it is left alone, after every group was looked at);
 // and the decision alone for a window whose application's group it joins.
+#include "BenchGroups.h"
 #include "BenchHome.h"
 
 #include "Corvane/autogroup/AutoGrouping.h"
@@ -41,16 +42,7 @@ struct GroupedDesk {
         }
         desk->addApp({.pid = newApp, .bundleID = newBundle, .name = "New"});
         engine = corvane::app::Engine::make({});
-        for (int g = 0; g < groupCount; ++g) {
-            std::vector<std::uint32_t> windows;
-            for (int t = 0; t < tabsPerGroup; ++t) {
-                windows.push_back(desk->addWindow(
-                    500 + (g + t) % appCount, {.frame = {40.0 * (g % 20), 30.0 + 20 * (g % 25), 900, 700}}));
-            }
-            desk->runUntilIdle();
-            engine->createGroup(windows, 0, std::nullopt, std::nullopt, {});
-            desk->advance(1s);
-        }
+        formGroups(*desk, *engine, groupCount, tabsPerGroup, [](int g, int t) { return 500 + (g + t) % appCount; });
         autoGrouping = corvane::app::AutoGrouping::make(engine);
         autoGrouping->apps = {newBundle};
         autoGrouping->sameApp = {newBundle};

@@ -1,5 +1,6 @@
 // The engine's CPU per tab switch with 50 groups of 10 tabs (zero application latency, virtual time), and
 // the cost of a parallel batch of 10 frame writes beyond its slowest window's own time (real threads).
+#include "BenchGroups.h"
 #include "BenchHome.h"
 
 #include "Corvane/engine/Engine.h"
@@ -39,21 +40,16 @@ struct SwitchDesk {
         desk->addDisplay({.frame = {0, 0, 2560, 1440}});
         corvane::ax::AXWindow::limitMessaging();
         engine = corvane::app::Engine::make({});
+        const auto owner = [apps](int g, int t) {
+            return platform::Pid(apps == Apps::mixed ? 500 + g * tabsPerGroup + t : 500 + g);
+        };
         for (int g = 0; g < groupCount; ++g) {
-            std::vector<std::uint32_t> windows;
-            for (int t = 0; t < tabsPerGroup; ++t) {
-                const platform::Pid pid = apps == Apps::mixed ? 500 + g * tabsPerGroup + t : 500 + g;
-                if (apps == Apps::mixed || t == 0) {
-                    desk->addApp(
-                        {.pid = pid, .bundleID = "com.example.app" + std::to_string(pid), .name = "App"});
-                }
-                windows.push_back(
-                    desk->addWindow(pid, {.frame = {40.0 * (g % 20), 30.0 + 20 * (g % 25), 900, 700}}));
+            for (int t = 0; t < (apps == Apps::mixed ? tabsPerGroup : 1); ++t) {
+                const auto pid = owner(g, t);
+                desk->addApp({.pid = pid, .bundleID = "com.example.app" + std::to_string(pid), .name = "App"});
             }
-            desk->runUntilIdle();
-            ids.push_back(engine->createGroup(windows, 0, std::nullopt, std::nullopt, {}));
-            desk->advance(1s);
         }
+        ids = formGroups(*desk, *engine, groupCount, tabsPerGroup, owner);
     }
     ~SwitchDesk() {
         engine.reset();

@@ -42,7 +42,8 @@ struct GroupedDesk {
         }
         desk->addApp({.pid = newApp, .bundleID = newBundle, .name = "New"});
         engine = corvane::app::Engine::make({});
-        formGroups(*desk, *engine, groupCount, tabsPerGroup, [](int g, int t) { return 500 + (g + t) % appCount; });
+        formGroups(*desk, *engine, groupCount, tabsPerGroup,
+                   [](int g, int t) { return 500 + (g + t) % appCount; });
         autoGrouping = corvane::app::AutoGrouping::make(engine);
         autoGrouping->apps = {newBundle};
         autoGrouping->sameApp = {newBundle};

@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
-// Forms `groups` groups of `tabs` windows, tab t of group g a window of `owner(g, t)`, in a staircase that keeps
-// every group on screen, one second of virtual time apart. The groups' ids, in order.
+// Forms `groups` groups of `tabs` windows, tab t of group g a window of `owner(g, t)`, in a staircase that
+// keeps every group on screen, one second of virtual time apart. The groups' ids, in order.
 inline std::vector<corvane::core::Uuid> formGroups(platform::sim::Desktop& desk, corvane::app::Engine& engine,
                                                    int groups, int tabs,
                                                    const std::function<platform::Pid(int, int)>& owner) {
@@ -17,7 +17,8 @@ inline std::vector<corvane::core::Uuid> formGroups(platform::sim::Desktop& desk,
     for (int g = 0; g < groups; ++g) {
         std::vector<std::uint32_t> windows;
         for (int t = 0; t < tabs; ++t) {
-            windows.push_back(desk.addWindow(owner(g, t), {.frame = {40.0 * (g % 20), 30.0 + 20 * (g % 25), 900, 700}}));
+            windows.push_back(
+                desk.addWindow(owner(g, t), {.frame = {40.0 * (g % 20), 30.0 + 20 * (g % 25), 900, 700}}));
         }
         desk.runUntilIdle();
         ids.push_back(engine.createGroup(windows, 0, std::nullopt, std::nullopt, {}));

@@ -46,7 +46,8 @@ struct SwitchDesk {
         for (int g = 0; g < groupCount; ++g) {
             for (int t = 0; t < (apps == Apps::mixed ? tabsPerGroup : 1); ++t) {
                 const auto pid = owner(g, t);
-                desk->addApp({.pid = pid, .bundleID = "com.example.app" + std::to_string(pid), .name = "App"});
+                desk->addApp(
+                    {.pid = pid, .bundleID = "com.example.app" + std::to_string(pid), .name = "App"});
             }
         }
         ids = formGroups(*desk, *engine, groupCount, tabsPerGroup, owner);

@@ -7,6 +7,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -41,6 +42,23 @@ std::string normalize(std::string_view s, bool compose) {
         return std::string(s);
     }
     return fromIcu(out);
+}
+
+bool isAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// In ASCII the only character of more than one code point is CR LF; sparing the break iterator there
+// matters when many titles are normalised in a row.
+std::vector<std::string> asciiGraphemes(std::string_view s) {
+    std::vector<std::string> out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const std::size_t length = s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n' ? 2 : 1;
+        out.emplace_back(s.substr(i, length));
+        i += length - 1;
+    }
+    return out;
 }
 
 } // namespace
@@ -85,6 +103,9 @@ std::vector<std::string> graphemes(std::string_view s) {
     std::vector<std::string> out;
     if (s.empty()) {
         return out;
+    }
+    if (isAscii(s)) {
+        return asciiGraphemes(s);
     }
     icu::UnicodeString text = toIcu(s);
     // Making an iterator reads its rules anew each time; a copy of one made once shares them.

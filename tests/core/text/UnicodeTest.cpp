@@ -1,6 +1,12 @@
 #include "core/text/Unicode.h"
 
 #include <gtest/gtest.h>
+#include <unicode/brkiter.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace corvane::core::unicode;
 
@@ -12,6 +18,40 @@ TEST(Unicode, GraphemesCountUserPerceivedCharacters) {
     EXPECT_EQ(graphemeCount("한국어"), 3u);
     EXPECT_EQ(graphemePrefix("abcdef", 3), "abc");
     EXPECT_EQ(graphemePrefix("ab", 5), "ab");
+}
+
+namespace {
+
+std::vector<std::string> icuGraphemes(const std::string& s) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(s);
+    it->setText(text);
+    std::vector<std::string> out;
+    for (int32_t start = it->first(), end = it->next(); end != icu::BreakIterator::DONE;
+         start = end, end = it->next()) {
+        std::string piece;
+        text.tempSubStringBetween(start, end).toUTF8String(piece);
+        out.push_back(piece);
+    }
+    return out;
+}
+
+} // namespace
+
+// ASCII text takes a shorter way than the break iterator; the two must never disagree.
+TEST(Unicode, AsciiGraphemesAreTheBreakIteratorsOwn) {
+    for (int a = 0; a < 0x80; ++a) {
+        for (int b = 0; b < 0x80; ++b) {
+            const std::string pair{static_cast<char>(a), static_cast<char>(b)};
+            ASSERT_EQ(graphemes(pair), icuGraphemes(pair)) << "bytes " << a << " " << b;
+        }
+    }
+    for (const std::string s :
+         {"\r\n\r\n", "\r\r\n\n", "(3) Inbox \xE2\x80\x94 Edited", "a\r", "\n\r", "\0x\0"}) {
+        EXPECT_EQ(graphemes(s), icuGraphemes(s)) << s;
+    }
 }
 
 TEST(Unicode, CanonicalEquivalenceAndFolding) {

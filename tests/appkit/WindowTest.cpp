@@ -46,13 +46,26 @@ TEST_F(WindowTest, PanelContentIsRenderedAtTheBackingScaleAndHandedBackWhenThePa
     EXPECT_EQ(view.parentWidget(), nullptr);
 }
 
-TEST_F(WindowTest, AChangedViewIsRenderedAgainOnTheNextTurnOfTheMainLoop) {
+namespace {
+
+// A 100×20 panel on screen showing a green view.
+struct GreenPanel {
     QWidget view;
-    view.setAutoFillBackground(true);
-    view.setPalette(QPalette(Qt::green));
-    Panel panel(Rect{0, 0, 100, 20});
-    panel.setContentView(&view);
-    panel.orderFrontRegardless();
+    Panel panel{Rect{0, 0, 100, 20}};
+
+    GreenPanel() {
+        view.setAutoFillBackground(true);
+        view.setPalette(QPalette(Qt::green));
+        panel.setContentView(&view);
+        panel.orderFrontRegardless();
+    }
+};
+
+} // namespace
+
+TEST_F(WindowTest, AChangedViewIsRenderedAgainOnTheNextTurnOfTheMainLoop) {
+    GreenPanel shown;
+    auto& [view, panel] = shown;
     EXPECT_EQ(pixel(panel, 50, 10), QColor(Qt::green));
 
     // A plain widget change: the display pass of the main loop's next idle turn renders and hands it over.
@@ -69,12 +82,8 @@ TEST_F(WindowTest, AChangedViewIsRenderedAgainOnTheNextTurnOfTheMainLoop) {
 // The window server takes the drawn pixels as they are, without a copy; what it holds and what a caller kept
 // stay as they were while the window draws again and again.
 TEST_F(WindowTest, PicturesKeptByTheServerOrACallerStayAsTheyWereWhenTheWindowDrawsAgain) {
-    QWidget view;
-    view.setAutoFillBackground(true);
-    view.setPalette(QPalette(Qt::green));
-    Panel panel(Rect{0, 0, 100, 20});
-    panel.setContentView(&view);
-    panel.orderFrontRegardless();
+    GreenPanel shown;
+    auto& [view, panel] = shown;
     const QImage kept = panel.image();
     const auto served = desk->windowImage(panel.windowNumber());
     ASSERT_TRUE(served && served->isValid());

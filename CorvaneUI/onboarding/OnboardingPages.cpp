@@ -100,10 +100,10 @@ protected:
     }
 };
 
-// A page: views centred one below the other inside fixed margins; `after` gives custom gaps.
-class Page : public QWidget {
+// A page: views centred one below the other, 8 points apart unless `add` is given another gap.
+class OnboardingStack : public QWidget {
 public:
-    Page() {
+    OnboardingStack() {
         stack_ = new QVBoxLayout(this);
         stack_->setContentsMargins(0, 0, 0, 0);
         stack_->setSpacing(0);
@@ -149,7 +149,7 @@ std::string OnboardingWindowController::instruction(const std::optional<core::Mo
 
 QWidget* OnboardingWindowController::permissionPage() {
     const auto look = window->effectiveAppearance();
-    auto* page = new Page;
+    auto* page = new OnboardingStack;
     page->add(imageView(appkit::applicationIconOfThisBundle(64), {}), 4);
     page->add(oneLine(L10n::t("app.onboarding.title"),
                       appkit::systemFont(titleSize, appkit::SymbolWeight::semibold), look, wrapWidth));
@@ -187,7 +187,7 @@ QWidget* OnboardingWindowController::permissionPage() {
 
 QWidget* OnboardingWindowController::readyPage() {
     const auto look = window->effectiveAppearance();
-    auto* page = new Page;
+    auto* page = new OnboardingStack;
     page->add(new DragIllustration, 24);
     page->add(oneLine(L10n::t("app.onboarding.ready"),
                       appkit::systemFont(titleSize, appkit::SymbolWeight::semibold), look, wrapWidth));

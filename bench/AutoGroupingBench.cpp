@@ -3,7 +3,6 @@
 // a window of an application that no group holds (it is left alone, after every group was looked at);
 // and the decision alone for a window whose application's group it joins.
 #include "BenchGroups.h"
-#include "BenchHome.h"
 
 #include "Corvane/autogroup/AutoGrouping.h"
 #include "Corvane/engine/Engine.h"
@@ -32,11 +31,8 @@ std::chrono::nanoseconds threadCPU() {
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
-struct GroupedDesk {
+struct GroupedDesk : EngineDesk {
     GroupedDesk() {
-        desk = platform::sim::Desktop::virtualTime();
-        desk->addDisplay({.frame = {0, 0, 2560, 1440}});
-        corvane::ax::AXWindow::limitMessaging();
         for (int a = 0; a < appCount; ++a) {
             desk->addApp({.pid = 500 + a, .bundleID = "com.example.app" + std::to_string(a), .name = "App"});
         }
@@ -49,17 +45,8 @@ struct GroupedDesk {
         autoGrouping->sameApp = {newBundle};
         desk->runUntilIdle();
     }
-    ~GroupedDesk() {
-        autoGrouping.reset();
-        engine.reset();
-        desk->runUntilIdle();
-        corvane::ax::AXWindow::unquiet();
-        platform::install({});
-    }
+    ~GroupedDesk() { autoGrouping.reset(); }
 
-    BenchHome home;
-    std::shared_ptr<platform::sim::Desktop> desk;
-    std::shared_ptr<corvane::app::Engine> engine;
     std::shared_ptr<corvane::app::AutoGrouping> autoGrouping;
 };
 

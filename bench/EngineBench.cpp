@@ -1,7 +1,6 @@
 // The engine's CPU per tab switch with 50 groups of 10 tabs (zero application latency, virtual time), and
 // the cost of a parallel batch of 10 frame writes beyond its slowest window's own time (real threads).
 #include "BenchGroups.h"
-#include "BenchHome.h"
 
 #include "Corvane/engine/Engine.h"
 #include "platform/Backend.h"
@@ -34,11 +33,8 @@ enum class Apps {
     onePerGroup,
 };
 
-struct SwitchDesk {
+struct SwitchDesk : EngineDesk {
     explicit SwitchDesk(Apps apps = Apps::mixed) {
-        desk = platform::sim::Desktop::virtualTime();
-        desk->addDisplay({.frame = {0, 0, 2560, 1440}});
-        corvane::ax::AXWindow::limitMessaging();
         engine = corvane::app::Engine::make({});
         const auto owner = [apps](int g, int t) {
             return platform::Pid(apps == Apps::mixed ? 500 + g * tabsPerGroup + t : 500 + g);
@@ -52,16 +48,6 @@ struct SwitchDesk {
         }
         ids = formGroups(*desk, *engine, groupCount, tabsPerGroup, owner);
     }
-    ~SwitchDesk() {
-        engine.reset();
-        desk->runUntilIdle();
-        corvane::ax::AXWindow::unquiet();
-        platform::install({});
-    }
-
-    BenchHome home;
-    std::shared_ptr<platform::sim::Desktop> desk;
-    std::shared_ptr<corvane::app::Engine> engine;
     std::vector<corvane::core::Uuid> ids;
 };
 

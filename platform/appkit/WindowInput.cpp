@@ -161,9 +161,12 @@ void WindowInput::press(const cg::Event& event, QPointF local) {
     }
     grabber_ = target;
     buttons_ |= button;
-    sendMouse(target, QEvent::MouseButtonPress, button, local, event);
-    if (event.integerField(cg::fieldMouseClickState) == 2 && grabber_) {
-        sendMouse(grabber_, QEvent::MouseButtonDblClick, button, local, event);
+    if (!sendMouse(target, QEvent::MouseButtonPress, button, local, event)) {
+        return;
+    }
+    if (event.integerField(cg::fieldMouseClickState) == 2 && grabber_ &&
+        !sendMouse(grabber_, QEvent::MouseButtonDblClick, button, local, event)) {
+        return;
     }
     if (button == Qt::RightButton && grabber_) {
         requestContextMenu(grabber_, local, event);
@@ -183,7 +186,7 @@ void WindowInput::requestContextMenu(QWidget* view, QPointF local, const cg::Eve
             QContextMenuEvent menuEvent(
                 QContextMenuEvent::Mouse, pointSquare(w->mapFrom(window_.host(), local)),
                 pointSquare(QPointF(event.location.x, event.location.y)), modifiers(event.flags));
-            QApplication::sendEvent(w, &menuEvent);
+            send(w, &menuEvent);
         }
         return;
     }
@@ -222,8 +225,8 @@ void WindowInput::release(const cg::Event& event, QPointF local) {
     if (buttons_ == Qt::NoButton) {
         grabber_.clear();
     }
-    if (target) {
-        sendMouse(target, QEvent::MouseButtonRelease, button, local, event);
+    if (target && !sendMouse(target, QEvent::MouseButtonRelease, button, local, event)) {
+        return;
     }
     if (buttons_ == Qt::NoButton) {
         hover(hitTest(window_.host(), local), local, QPointF(event.location.x, event.location.y));
@@ -265,8 +268,10 @@ void WindowInput::wheel(const cg::Event& event, QPointF local) {
                                pixels, angle, buttons_, modifiers(event.flags), Qt::NoScrollPhase, false);
         // Ignored until a view takes it, as Qt's own wheel events are.
         wheelEvent.ignore();
+        const std::weak_ptr<const bool> alive = alive_;
         const bool handled = QApplication::sendEvent(w, &wheelEvent);
-        if ((handled && wheelEvent.isAccepted()) || w->testAttribute(Qt::WA_NoMousePropagation)) {
+        if (alive.expired() || (handled && wheelEvent.isAccepted()) ||
+            w->testAttribute(Qt::WA_NoMousePropagation)) {
             return;
         }
     }
@@ -281,7 +286,7 @@ void WindowInput::key(const cg::Event& event) {
     QKeyEvent keyEvent(event.type == cg::keyDown ? QEvent::KeyPress : QEvent::KeyRelease, qt.key,
                        modifiers(event.flags), quint32(event.keyCode()), quint32(event.keyCode()), 0, qt.text,
                        event.isAutorepeat());
-    QApplication::sendEvent(target, &keyEvent);
+    send(target, &keyEvent);
 }
 
 void WindowInput::hover(QWidget* view, QPointF local, QPointF global) {
@@ -297,7 +302,9 @@ void WindowInput::hover(QWidget* view, QPointF local, QPointF global) {
         if (!contains(newChain, w)) {
             w->setAttribute(Qt::WA_UnderMouse, false);
             QEvent leaveEvent(QEvent::Leave);
-            QApplication::sendEvent(w, &leaveEvent);
+            if (!send(w, &leaveEvent)) {
+                return;
+            }
         }
     }
     for (auto it = newChain.rbegin(); it != newChain.rend(); ++it) {
@@ -305,7 +312,9 @@ void WindowInput::hover(QWidget* view, QPointF local, QPointF global) {
             (*it)->setAttribute(Qt::WA_UnderMouse, true);
             const QPointF position = (*it)->mapFrom(window_.host(), local);
             QEnterEvent enterEvent(position, local, global);
-            QApplication::sendEvent(*it, &enterEvent);
+            if (!send(*it, &enterEvent)) {
+                return;
+            }
         }
     }
     hovered_ = view;
@@ -333,13 +342,19 @@ void WindowInput::forget(QWidget* view) {
     }
 }
 
-void WindowInput::sendMouse(QWidget* target, int type, Qt::MouseButton button, QPointF local,
+bool WindowInput::sendMouse(QWidget* target, int type, Qt::MouseButton button, QPointF local,
                             const cg::Event& event) {
     const QPointF position = target->mapFrom(window_.host(), local);
     QMouseEvent mouseEvent(static_cast<QEvent::Type>(type), position, local,
                            QPointF(event.location.x, event.location.y), button, buttons_,
                            modifiers(event.flags));
-    QApplication::sendEvent(target, &mouseEvent);
+    return send(target, &mouseEvent);
+}
+
+bool WindowInput::send(QWidget* target, QEvent* event) {
+    const std::weak_ptr<const bool> alive = alive_;
+    QApplication::sendEvent(target, event);
+    return !alive.expired();
 }
 
 } // namespace platform::appkit

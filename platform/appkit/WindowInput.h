@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 namespace platform::cg {
@@ -40,7 +41,10 @@ private:
     void key(const cg::Event& event);
     void requestContextMenu(QWidget* view, QPointF local, const cg::Event& event);
     void hover(QWidget* view, QPointF local, QPointF global);
-    void sendMouse(QWidget* target, int type, Qt::MouseButton button, QPointF local, const cg::Event& event);
+    // False when the window went away while the view handled the event: a view's handler may run a modal
+    // session, during which the window (a menu's panel, an alert) can be closed and destroyed.
+    bool sendMouse(QWidget* target, int type, Qt::MouseButton button, QPointF local, const cg::Event& event);
+    bool send(QWidget* target, QEvent* event);
 
     Window& window_;
     QPointer<QWidget> grabber_;
@@ -49,6 +53,8 @@ private:
     // A title-bar drag of a titled window: the pointer's offset from the frame's top-left.
     std::optional<QPointF> titleDrag_;
     bool closePressed_ = false;
+    // Outlives nothing: a handler's copy of it tells whether this input still exists.
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 } // namespace platform::appkit

@@ -1,8 +1,10 @@
 #include "AppkitFixture.h"
 
+#include "platform/appkit/Alert.h"
 #include "platform/appkit/KeyCodes.h"
 #include "platform/appkit/ScreenGeometry.h"
 #include "platform/appkit/ViewHooks.h"
+#include "platform/dispatch/Dispatch.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -343,4 +345,32 @@ TEST_F(WindowInputTest, TheTitleBarsCloseButtonClosesTheWindow) {
 
     EXPECT_TRUE(closed);
     EXPECT_FALSE(window.isVisible());
+}
+
+// A button that asks a question closes its own panel first: while the alert waits, the main queue runs on (as
+// the nested loop of a modal session does) and the panel goes. The click's handling must not touch it
+// afterwards.
+TEST_F(WindowInputTest, AButtonWhosePanelGoesDuringItsModalAlertEndsTheClickCleanly) {
+    int answered = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] {
+        dispatch::async(dispatch::mainQueue(), [this] {
+            panel.reset();
+            strip_.reset();
+        });
+        appkit::Alert alert;
+        alert.messageText = "Close the strip?";
+        alert.addButton("Close");
+        alert.addButton("Cancel").keyEquivalent = appkit::escapeKeyEquivalent;
+        appkit::setModalResponder([this](appkit::Alert&) {
+            desk->runUntilIdle();
+            appkit::deliverEvent(0, keyEvent(Qt::Key_Escape));
+        });
+        answered = alert.runModal();
+        appkit::setModalResponder(nullptr);
+    });
+
+    click(110, 85);
+    desk->runUntilIdle();
+    EXPECT_EQ(answered, appkit::secondButtonReturn);
+    EXPECT_FALSE(panel);
 }

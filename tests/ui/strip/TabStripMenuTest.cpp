@@ -1,5 +1,8 @@
 #include "StripFixture.h"
 
+#include "CorvaneUI/strip/NamePrompt.h"
+#include "platform/appkit/Alert.h"
+#include "platform/appkit/KeyCodes.h"
 #include "platform/appkit/Menu.h"
 #include "ui/MenuLines.h"
 
@@ -177,4 +180,44 @@ TEST_F(TabStripMenuTest, AMenuCommandArrivingAfterItsTabWentDoesNothing) {
     strip->update(reordered, 0);
     pick(menu, 5);
     EXPECT_EQ(log, Lines{"pin 1 on"});
+}
+
+// The prompt runs inside the click on the menu item: while it waits, the main queue runs on (as the nested
+// loop of a modal session does), and the closed menu's panel goes meanwhile. Answered either way, again and
+// again, nothing may touch that panel once the click's handling returns.
+TEST_F(TabStripMenuTest, SavingAGroupFromAClickOnItsItemSurvivesEveryAnswerToThePrompt) {
+    using platform::appkit::keyCodeOf;
+    strip->askName = ui::NamePrompt::ask;
+    struct Case {
+        std::vector<int> keys;
+        std::optional<std::string> saved;
+    };
+    const std::vector<Case> cases{{{Qt::Key_Escape}, std::nullopt},
+                                  {{Qt::Key_W, Qt::Key_O, Qt::Key_R, Qt::Key_K, Qt::Key_Return}, "work"}};
+    for (int round = 0; round < 10; ++round) {
+        for (const auto& c : cases) {
+            log.clear();
+            platform::appkit::setModalResponder([this, &c](platform::appkit::Alert&) {
+                desk->runUntilIdle();
+                for (int key : c.keys) {
+                    desk->keyDown(keyCodeOf(key));
+                    desk->keyUp(keyCodeOf(key));
+                    desk->runUntilIdle();
+                }
+            });
+            rightClick(tabX(1));
+            auto menu = platform::appkit::openMenu();
+            ASSERT_TRUE(menu);
+            const auto described = menu->window()->describe();
+            const auto& item = *described.asDictionary()->at("items").asArray()->at(8).asDictionary();
+            ASSERT_EQ(item.at("title").asString().value_or(""), "Save Group…");
+            const auto row = item.at("frame").asRect().value();
+            desk->mouseDown({row.midX(), row.midY()});
+            desk->mouseUp({row.midX(), row.midY()});
+            desk->runUntilIdle();
+            EXPECT_FALSE(platform::appkit::openMenu());
+            EXPECT_EQ(log, c.saved ? Lines{"save " + *c.saved} : Lines{});
+        }
+    }
+    platform::appkit::setModalResponder(nullptr);
 }

@@ -3,7 +3,7 @@
 # (libFuzzer, the sanitizers, llvm-19 for readable stacks) build the fuzz preset.
 set -euo pipefail
 
-packages=(cmake ninja-build ccache g++ pkg-config clang-format libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+packages=(cmake ninja-build ccache g++ lld pkg-config clang-format libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
           libssl-dev libicu-dev libcurl4-openssl-dev qt6-base-dev fonts-dejavu-core fonts-wqy-microhei
           clang-19 libclang-rt-19-dev llvm-19)
 

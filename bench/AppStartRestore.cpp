@@ -97,11 +97,12 @@ int main(int argc, char** argv) {
             std::cerr << "the group did not come back\n";
             return 1;
         }
-        figures.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+        figures.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
         std::cout << "run " << i + 1 << ": start to restored groups " << figures.back() << " ms\n";
     }
     std::sort(figures.begin(), figures.end());
-    std::cout << "start to restored groups (median of " << figures.size() << "): " << figures[figures.size() / 2]
-              << " ms\n";
+    std::cout << "start to restored groups (median of " << figures.size()
+              << "): " << figures[figures.size() / 2] << " ms\n";
     return 0;
 }

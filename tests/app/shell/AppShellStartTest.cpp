@@ -70,7 +70,8 @@ TEST_F(Start, OnlyTheFirstLaunchWithThePermissionShowsOnboarding) {
         delegate->applicationDidFinishLaunching();
         desk->runUntilIdle();
         EXPECT_TRUE(delegate->shell()->active);
-        EXPECT_EQ(delegate->shell()->onboarding != nullptr, first) << (first ? "first launch" : "later launch");
+        EXPECT_EQ(delegate->shell()->onboarding != nullptr, first)
+            << (first ? "first launch" : "later launch");
         delegate->shell()->quit();
         delegate.reset();
         desk->runUntilIdle();

@@ -57,7 +57,8 @@ TEST_F(SystemTest, ALockWhoseFileWasDeletedOrReplacedTakesItsPathBack) {
     };
     const std::vector<Case> cases{
         {"deleted", [&] { std::filesystem::remove(path); }},
-        {"replaced", [&] {
+        {"replaced",
+         [&] {
              std::ofstream(dir / "other") << "other";
              std::filesystem::rename(dir / "other", path);
          }},

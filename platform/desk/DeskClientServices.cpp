@@ -87,8 +87,9 @@ std::vector<int> DeskClient::sysProcessIDs(std::string_view name) {
     auto pids = system::host::processIDs(name);
     const auto own = std::filesystem::path(path_).lexically_normal();
     std::erase_if(pids, [&](int pid) {
+        // A program that has ended but was not yet reaped shows no environment: it waits for nothing.
         const auto environment = system::processEnvironment(pid);
-        if (!environment) {
+        if (!environment || environment->empty()) {
             return true;
         }
         const auto desk = socketPathOf([&](const char* variable) -> std::optional<std::string> {

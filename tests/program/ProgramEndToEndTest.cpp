@@ -121,6 +121,25 @@ TEST_F(ProgramEndToEnd, TerminatingWhileTheStartWaitsForTheDeskQuitsWithStatusZe
     EXPECT_EQ(starting->wait(limit), 0) << "expected a start terminated early to quit in order";
 }
 
+TEST_F(ProgramEndToEnd, AStartOnAnotherDeskDoesNotWaitForThisDesksWatchdog) {
+    char pattern[] = "/tmp/corvane-program-e2e-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    auto another = std::make_unique<DeskRun>(CORVANE_DESK_BIN, CORVANE_BIN, fs::path(pattern));
+    ASSERT_TRUE(another->startDesk());
+    auto second = another->startCorvane();
+    ASSERT_TRUE(eventually([&] { return logged(" 앱 감시 프로세스 pid ", another->corvaneLog()); }, limit))
+        << "expected a watchdog of its own";
+    // The wait for older watchdogs would end after 6 s and name the ones still there.
+    std::this_thread::sleep_for(7s);
+    EXPECT_FALSE(logged("옛 감시 프로세스", another->corvaneLog())) << another->corvaneLog();
+    EXPECT_TRUE(second->running()) << "expected both to run, one on each desk";
+    EXPECT_TRUE(app->running());
+    second.reset();
+    another.reset();
+    std::error_code ignored;
+    fs::remove_all(pattern, ignored);
+}
+
 TEST_F(ProgramEndToEnd, TerminatingQuitsWithEveryWindowBackAndAnEmptyStateFile) {
     dragToGroup();
     ASSERT_TRUE(eventually([&] { return groupCount() == 1; }, limit)) << "expected one group";

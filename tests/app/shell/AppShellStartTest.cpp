@@ -4,6 +4,7 @@
 #include "app/shell/ShellFixture.h"
 #include "core/store/SavedState.h"
 #include "core/store/SessionFile.h"
+#include "platform/appkit/Application.h"
 #include "platform/appkit/StatusItem.h"
 #include "platform/workspace/Workspace.h"
 
@@ -64,6 +65,8 @@ TEST_F(Start, AFirstLaunchWithThePermissionAlsoShowsOnboarding) {
 }
 
 TEST_F(Start, OnlyTheFirstLaunchWithThePermissionShowsOnboarding) {
+    // The delegate makes widgets of its own (the drop preview of the command hub).
+    platform::appkit::ensureApplication();
     for (const bool first : {true, false}) {
         auto delegate = app::AppDelegate::make();
         EXPECT_EQ(delegate->firstLaunch, first);

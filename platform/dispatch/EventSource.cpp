@@ -20,7 +20,7 @@ template <typename Watch> std::shared_ptr<EventSource> makeSource(const Queue& q
 } // namespace
 
 void holdSignal(int signalNumber) {
-    detail::holdSignal(signalNumber);
+    ::platform::detail::holdSignal(signalNumber);
 }
 
 std::shared_ptr<EventSource> EventSource::signal(int signalNumber, const Queue& queue) {

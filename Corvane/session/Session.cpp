@@ -264,7 +264,7 @@ void Session::scheduleRetry(std::chrono::milliseconds delay) {
 }
 
 void Session::retryIfDue() {
-    if (!pending.empty() && dispatch::wallNow() < retryUntil) {
+    if (!held && !pending.empty() && dispatch::wallNow() < retryUntil) {
         restore(false);
     }
 }

@@ -61,6 +61,8 @@ public:
     bool autoRestore = true;
     Date retryUntil = Date::min();
     bool writing = true;
+    // While set, retries do nothing: the start's own restore comes first, once older watchdogs have ended.
+    bool held = false;
     std::optional<std::vector<core::SavedGroup>> written;
     std::vector<platform::workspace::ObserverToken> tokens;
     std::string salt;

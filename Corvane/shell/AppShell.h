@@ -84,7 +84,7 @@ public:
     static constexpr int detachPassesMax = 200;
     // A watchdog that ran this long ended by chance, not by a fault: its restarts start over.
     static constexpr std::chrono::seconds guardianSteadyRun{60};
-    // After this many quick ends in a row no further watchdog is started.
+    // At most this many quick ends in a row are followed by a new start; the next one ends the restarts.
     static constexpr int guardianRestartsMax = 6;
     static constexpr std::chrono::seconds guardianRestartWaitMax{30};
 
@@ -117,10 +117,15 @@ public:
     void launchGuardian();
     // Read on first use, then kept for the life of the process.
     const OwnSigning& ownSigning();
+    // A watchdog process ended (right then, on the main queue): counts a quick end and schedules the next
+    // start, or gives the watchdog up.
+    void guardianStopped(int pid);
+    // The start after the wait, unless the watchdog was replaced, given up or the application quits.
     void guardianEnded(int pid);
     // `deadline` in uptime nanoseconds.
     void waitForOldGuardians(std::uint64_t deadline, std::function<void()> done);
-    // How long after a watchdog ended the next one starts: doubled for every quick end in a row.
+    // How long after a watchdog ended the next one starts: doubled for every quick end in a row after the
+    // first.
     std::chrono::nanoseconds guardianRestartWait() const;
 
     // ---- Quit and system events (AppShellQuit.cpp)

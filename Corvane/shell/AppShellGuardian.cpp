@@ -70,8 +70,7 @@ void AppShell::launchGuardian() {
         // Any thread: only hand the end over to the main queue.
         dispatch::async(dispatch::mainQueue(), [weak, pid] {
             if (auto self = weak.lock()) {
-                self->later(self->guardianRestartWait(),
-                            [pid](AppShell& shell) { shell.guardianEnded(pid); });
+                self->guardianStopped(pid);
             }
         });
     });
@@ -84,27 +83,35 @@ void AppShell::launchGuardian() {
     log("감시 프로세스 pid " + std::to_string(guardian->pid()));
 }
 
-std::chrono::nanoseconds AppShell::guardianRestartWait() const {
+void AppShell::guardianStopped(int pid) {
+    dispatch::assertMain();
+    if (quitting || !guardian || guardian->pid() != pid || guardianGivenUp) {
+        return;
+    }
+    // Measured at the end itself: the wait before the next start is no part of the run.
     const auto ran = std::chrono::nanoseconds(dispatch::uptimeNanos() - guardianStartedAt);
-    if (ran >= guardianSteadyRun || guardianQuickEnds == 0) {
+    guardianQuickEnds = ran >= guardianSteadyRun ? 0 : guardianQuickEnds + 1;
+    if (guardianQuickEnds > guardianRestartsMax) {
+        guardianGivenUp = true;
+        log("감시 프로세스 " + std::to_string(pid) + " 가 " + std::to_string(guardianQuickEnds) +
+            "번 잇달아 곧 끝남: 더 띄우지 않음");
+        return;
+    }
+    later(guardianRestartWait(), [pid](AppShell& shell) { shell.guardianEnded(pid); });
+}
+
+std::chrono::nanoseconds AppShell::guardianRestartWait() const {
+    if (guardianQuickEnds <= 1) {
         return guardianRestartDelay;
     }
     const auto doubled =
-        std::chrono::nanoseconds(guardianRestartDelay) * (1LL << std::min(guardianQuickEnds, 16));
+        std::chrono::nanoseconds(guardianRestartDelay) * (1LL << std::min(guardianQuickEnds - 1, 16));
     return std::min<std::chrono::nanoseconds>(doubled, guardianRestartWaitMax);
 }
 
 void AppShell::guardianEnded(int pid) {
     dispatch::assertMain();
     if (quitting || !guardian || guardian->pid() != pid || guardianGivenUp) {
-        return;
-    }
-    const auto ran = std::chrono::nanoseconds(dispatch::uptimeNanos() - guardianStartedAt);
-    guardianQuickEnds = ran >= guardianSteadyRun + guardianRestartWaitMax ? 0 : guardianQuickEnds + 1;
-    if (guardianQuickEnds > guardianRestartsMax) {
-        guardianGivenUp = true;
-        log("감시 프로세스 " + std::to_string(pid) + " 가 " + std::to_string(guardianRestartsMax) +
-            "번 잇달아 곧 끝남: 더 띄우지 않음");
         return;
     }
     log("감시 프로세스 " + std::to_string(pid) + " 가 끝남: 다시 띄움");

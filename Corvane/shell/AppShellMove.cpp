@@ -204,14 +204,18 @@ void AppShell::moveToApplications() {
     const fs::path destination{core::installedBundlePath};
     Installation installation(bundle.path, destination, ownSigning(), bundle.infoString("CFBundleVersion"));
     if (auto failure = installation.run()) {
-        log("응용 프로그램 폴더로 옮기기 실패 " + *failure + ": Finder 로 안내");
+        // Guiding the user to drag this copy into place would bring about the downgrade the move refused.
+        const bool newerInstalled = *failure == newerCopyInstalled;
+        log("응용 프로그램 폴더로 옮기기 실패 " + *failure + (newerInstalled ? "" : ": Finder 로 안내"));
         auto alert = std::make_unique<platform::appkit::Alert>();
-        alert->messageText = L10n::t("app.move.failed.title");
-        alert->informativeText = L10n::t("app.move.failed.info");
+        alert->messageText = L10n::t(newerInstalled ? "app.move.newer.title" : "app.move.failed.title");
+        alert->informativeText = L10n::t(newerInstalled ? "app.move.newer.info" : "app.move.failed.info");
         alert->addButton(L10n::t("app.ok"));
         replaceNotice(moveNotice, std::move(alert));
-        platform::workspace::openURL("file://" + std::string(core::applicationsFolder));
-        platform::workspace::revealInFileViewer({translocatedPath(bundle.path).string()});
+        if (!newerInstalled) {
+            platform::workspace::openURL("file://" + std::string(core::applicationsFolder));
+            platform::workspace::revealInFileViewer({translocatedPath(bundle.path).string()});
+        }
         bringUpNotice(*moveNotice);
         return;
     }

@@ -147,6 +147,11 @@ void AppShell::start() {
     } else {
         showOnboarding();
     }
+    // A first launch is told by a missing settings file, which otherwise waits for the first change of a
+    // setting: onboarding has been shown, so the next launch is no longer the first.
+    if (firstLaunch) {
+        store.save();
+    }
 }
 
 void AppShell::settingsChanged(const core::Settings& next) {
@@ -234,6 +239,9 @@ void AppShell::activate() {
 
 void AppShell::startCore() {
     dispatch::assertMain();
+    // A launch seen while older watchdogs still put windows back (the new watchdog's own among them) must
+    // not restore groups under their hands.
+    session->held = true;
     session->load();
     const auto leftover = leftoverFile();
     const auto left = core::SavedState::load(leftover);
@@ -270,6 +278,7 @@ void AppShell::finishStart() {
         return;
     }
     finishPending = false;
+    session->held = false;
     engine->save();
     if (store.settings().restoreOnLaunch) {
         if (const auto report = session->restore(false); !report.empty()) {

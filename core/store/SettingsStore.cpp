@@ -32,14 +32,18 @@ void SettingsStore::update(const std::function<void(Settings&)>& change) {
         return;
     }
     settings_ = changed;
-    try {
-        saveStoredJson(url_, encode(changed), JsonLayout::prettySorted);
-    } catch (const std::exception& e) {
-        platform::system::log("Corvane: 설정을 저장하지 못함 " + url_.string() + " (" + e.what() + ")");
-    }
+    save();
     // A copy: the callback may replace itself or update again.
     if (auto callback = onChange) {
         callback(changed);
+    }
+}
+
+void SettingsStore::save() const {
+    try {
+        saveStoredJson(url_, encode(settings_), JsonLayout::prettySorted);
+    } catch (const std::exception& e) {
+        platform::system::log("Corvane: 설정을 저장하지 못함 " + url_.string() + " (" + e.what() + ")");
     }
 }
 

@@ -27,6 +27,9 @@ public:
 
     // Applies `change` to a copy; when the result differs, stores it, writes the file and calls onChange.
     void update(const std::function<void(Settings&)>& change);
+    // Writes the file as the settings stand, without a change and without onChange; a failure goes to the
+    // system log.
+    void save() const;
 
 private:
     std::filesystem::path url_;

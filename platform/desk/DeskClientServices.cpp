@@ -2,6 +2,7 @@
 // and applications of the desk, this application's policy and the system's requests, hot keys) goes to the
 // desk; programs, the login item, signatures, the bundle and the updater are this machine's own.
 #include "platform/desk/DeskClient.h"
+#include "platform/desk/Socket.h"
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/system/System.h"
@@ -81,7 +82,23 @@ system::LaunchResult DeskClient::sysLaunchProcess(const system::LaunchSpec& spec
 }
 
 std::vector<int> DeskClient::sysProcessIDs(std::string_view name) {
-    return system::host::processIDs(name);
+    // Programs started on another desk (a watchdog of another run) belong to that desk's desktop, as
+    // another login session's would: a program belongs to the desk its environment names.
+    auto pids = system::host::processIDs(name);
+    const auto own = std::filesystem::path(path_).lexically_normal();
+    std::erase_if(pids, [&](int pid) {
+        // A program that has ended but was not yet reaped shows no environment: it waits for nothing.
+        const auto environment = system::processEnvironment(pid);
+        if (!environment || environment->empty()) {
+            return true;
+        }
+        const auto desk = socketPathOf([&](const char* variable) -> std::optional<std::string> {
+            const auto found = environment->find(variable);
+            return found == environment->end() ? std::nullopt : std::optional<std::string>(found->second);
+        });
+        return std::filesystem::path(desk).lexically_normal() != own;
+    });
+    return pids;
 }
 
 system::LoginItemStatus DeskClient::sysLoginItemStatus() {

@@ -12,26 +12,40 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 namespace platform::desk {
 
-std::string defaultSocketPath() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime) {
-        return std::string(runtime) + "/corvane-desk.sock";
+namespace {
+
+std::optional<std::string> ownVariable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+} // namespace
+
+std::string socketPathOf(const std::function<std::optional<std::string>(const char*)>& variable) {
+    if (const auto desk = variable(socketEnvironmentVariable); desk && !desk->empty()) {
+        return *desk;
+    }
+    if (const auto runtime = variable("XDG_RUNTIME_DIR"); runtime && !runtime->empty()) {
+        return *runtime + "/corvane-desk.sock";
     }
     return "/tmp/corvane-desk-" + std::to_string(getuid()) + ".sock";
+}
+
+std::string defaultSocketPath() {
+    return socketPathOf([](const char* name) {
+        return std::string_view(name) == socketEnvironmentVariable ? std::nullopt : ownVariable(name);
+    });
 }
 
 std::string resolveSocketPath(const std::optional<std::string>& given) {
     if (given && !given->empty()) {
         return *given;
     }
-    const char* env = std::getenv(socketEnvironmentVariable);
-    if (env && *env) {
-        return env;
-    }
-    return defaultSocketPath();
+    return socketPathOf(ownVariable);
 }
 
 bool peerAllowed(uid_t peer, uid_t own) {

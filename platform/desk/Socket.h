@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -42,6 +43,9 @@ struct SocketError : std::runtime_error {
 std::string defaultSocketPath();
 // The given path, else $CORVANE_DESK, else the default.
 std::string resolveSocketPath(const std::optional<std::string>& given);
+// The desk a program with this environment talks to: CORVANE_DESK, else the default that its
+// XDG_RUNTIME_DIR gives. `variable` answers a variable's value, none when unset.
+std::string socketPathOf(const std::function<std::optional<std::string>(const char*)>& variable);
 
 // Only a process of the desk's own user may talk to it.
 bool peerAllowed(uid_t peer, uid_t own);

@@ -1,6 +1,7 @@
 #include "platform/dispatch/EventSource.h"
 
 #include "platform/dispatch/Scheduler.h"
+#include "platform/dispatch/SourceWatcher.h"
 
 namespace platform::dispatch {
 
@@ -17,6 +18,10 @@ template <typename Watch> std::shared_ptr<EventSource> makeSource(const Queue& q
     return source;
 }
 } // namespace
+
+void holdSignal(int signalNumber) {
+    ::platform::detail::holdSignal(signalNumber);
+}
 
 std::shared_ptr<EventSource> EventSource::signal(int signalNumber, const Queue& queue) {
     return makeSource(queue, [signalNumber](Task onEvent) {

@@ -16,6 +16,12 @@ namespace platform::dispatch {
 //  - Process-exit source: fires once when the process ends (a process that is already gone fires at once).
 //    Real time uses a Linux pidfd; virtual time: fired by sim::VirtualScheduler::processExited (the
 //    simulated desktop calls it when an application ends).
+// For a program's first step, before anything else is set up: from now on the signal no longer ends this
+// process, and one that arrives before any signal source for it exists is kept for the first source made, so
+// a signal during the start is handled as one that comes later. Real processes only: it needs no installed
+// scheduler, and the simulated desktop's signals never end a process anyway.
+void holdSignal(int signalNumber);
+
 class EventSource : public std::enable_shared_from_this<EventSource> {
 public:
     static std::shared_ptr<EventSource> signal(int signalNumber, const Queue& queue);

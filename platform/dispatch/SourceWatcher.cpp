@@ -58,19 +58,23 @@ public:
 
     std::shared_ptr<void> signal(int number, dispatch::Task onEvent) {
         auto watch = makeWatch(std::move(onEvent));
+        bool arrivedBefore = false;
         {
             std::lock_guard lock(lock_);
-            if (installed_.insert(number).second) {
-                struct sigaction action {};
-                action.sa_handler = onSignal;
-                sigemptyset(&action.sa_mask);
-                action.sa_flags = SA_RESTART;
-                ::sigaction(number, &action, nullptr);
-            }
+            install(number);
             signals_[number].push_back(watch);
+            arrivedBefore = unclaimed_.erase(number) > 0;
         }
         wake();
+        if (arrivedBefore) {
+            watch->onEvent();
+        }
         return watch;
+    }
+
+    void hold(int number) {
+        std::lock_guard lock(lock_);
+        install(number);
     }
 
     std::shared_ptr<void> process(int pid, dispatch::Task onEvent) {
@@ -188,6 +192,17 @@ private:
         }
     }
 
+    // Under lock_: from now on the signal comes to this watcher instead of ending the process.
+    void install(int number) {
+        if (installed_.insert(number).second) {
+            struct sigaction action {};
+            action.sa_handler = onSignal;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESTART;
+            ::sigaction(number, &action, nullptr);
+        }
+    }
+
     // Under lock_: forgets watches whose registrations are gone.
     void prune() {
         for (auto& [number, list] : signals_) {
@@ -209,10 +224,15 @@ private:
         {
             std::lock_guard lock(lock_);
             for (auto number : arrived) {
+                bool claimed = false;
                 for (auto& weak : signals_[number]) {
                     if (auto watch = weak.lock()) {
                         due.push_back(watch);
+                        claimed = true;
                     }
+                }
+                if (!claimed) {
+                    unclaimed_.insert(number);
                 }
             }
             std::erase_if(processes_, [&](const Process& p) {
@@ -243,6 +263,8 @@ private:
     std::thread thread_;
     bool stopping_ = false;
     std::set<int> installed_;
+    // Signals that arrived while no source watched them: the first source made for one gets it.
+    std::set<int> unclaimed_;
     std::map<int, std::vector<std::weak_ptr<Watch>>> signals_;
     std::vector<Process> processes_;
 };
@@ -255,6 +277,10 @@ std::shared_ptr<void> watchSignal(int signal, dispatch::Task onEvent) {
 
 std::shared_ptr<void> watchProcessExit(int pid, dispatch::Task onEvent) {
     return Watcher::shared().process(pid, std::move(onEvent));
+}
+
+void holdSignal(int signal) {
+    Watcher::shared().hold(signal);
 }
 
 } // namespace platform::detail

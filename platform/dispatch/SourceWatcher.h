@@ -10,5 +10,7 @@ namespace platform::detail {
 
 std::shared_ptr<void> watchSignal(int signal, dispatch::Task onEvent);
 std::shared_ptr<void> watchProcessExit(int pid, dispatch::Task onEvent);
+// The signal comes to the watcher from now on; an arrival before any watch for it is kept for the first one.
+void holdSignal(int signal);
 
 } // namespace platform::detail

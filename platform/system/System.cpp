@@ -18,6 +18,10 @@ namespace platform::system {
 
 namespace {
 constexpr mode_t lockFileMode = 0644;
+// How often a lock is taken again when its file keeps being replaced under it.
+constexpr int lockAttempts = 8;
+// A lock file holds a short note of its holder.
+constexpr std::size_t lockTextLimit = 256;
 // The kernel's short process name keeps at most this many bytes.
 constexpr std::size_t shortNameLimit = 15;
 
@@ -48,17 +52,72 @@ std::string baseName(std::string path) {
 } // namespace
 
 FileLock FileLock::tryLock(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, lockFileMode);
+    for (int attempt = 0;; ++attempt) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, lockFileMode);
+        if (fd < 0) {
+            return FileLock(-1, Outcome::openFailed, std::strerror(errno));
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK) {
+                return FileLock(fd, Outcome::heldByOther);
+            }
+            return FileLock(fd, Outcome::lockFailed, std::strerror(errno));
+        }
+        FileLock lock(fd, Outcome::locked);
+        if (lock.namesLockedFile(path)) {
+            return lock;
+        }
+        // Deleted or replaced after the open: a lock on a file nobody else can find guards nothing.
+        if (attempt + 1 == lockAttempts) {
+            return FileLock(-1, Outcome::lockFailed, "the file keeps being replaced");
+        }
+    }
+}
+
+bool FileLock::namesLockedFile(const std::filesystem::path& path) const {
+    struct stat held {};
+    struct stat named {};
+    if (fd_ < 0 || ::fstat(fd_, &held) != 0 || ::lstat(path.c_str(), &named) != 0) {
+        return false;
+    }
+    return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+std::string FileLock::contents() const {
+    std::string text(lockTextLimit, '\0');
+    const auto n = fd_ < 0 ? -1 : ::pread(fd_, text.data(), text.size(), 0);
+    text.resize(n > 0 ? std::size_t(n) : 0);
+    return text;
+}
+
+void FileLock::record(std::string_view text) {
+    if (fd_ < 0 || ::ftruncate(fd_, 0) != 0) {
+        return;
+    }
+    [[maybe_unused]] auto written = ::pwrite(fd_, text.data(), text.size(), 0);
+}
+
+bool FileLock::takeBack(const std::filesystem::path& path) {
+    if (namesLockedFile(path)) {
+        return true;
+    }
+    std::string name = path.string() + ".XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
-        return FileLock(-1, Outcome::openFailed, std::strerror(errno));
+        return false;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        return FileLock(fd, Outcome::locked);
+    FileLock fresh(fd, Outcome::locked);
+    if (::fchmod(fd, lockFileMode) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::unlink(name.c_str());
+        return false;
     }
-    if (errno == EWOULDBLOCK) {
-        return FileLock(fd, Outcome::heldByOther);
+    fresh.record(contents());
+    if (::rename(name.c_str(), path.c_str()) != 0) {
+        ::unlink(name.c_str());
+        return false;
     }
-    return FileLock(fd, Outcome::lockFailed, std::strerror(errno));
+    *this = std::move(fresh);
+    return namesLockedFile(path);
 }
 
 FileLock::FileLock(FileLock&& other) noexcept
@@ -135,6 +194,31 @@ std::optional<std::string> processName(int pid) {
         }
     }
     return comm;
+}
+
+std::optional<std::map<std::string, std::string>> processEnvironment(int pid) {
+    if (pid <= 0) {
+        return std::nullopt;
+    }
+    const auto text = readFile("/proc/" + std::to_string(pid) + "/environ");
+    if (!text) {
+        return std::nullopt;
+    }
+    std::map<std::string, std::string> variables;
+    std::string_view rest = *text;
+    while (!rest.empty()) {
+        const auto end = std::min(rest.find('\0'), rest.size());
+        const auto entry = rest.substr(0, end);
+        if (const auto equals = entry.find('='); equals != std::string_view::npos) {
+            variables.emplace(entry.substr(0, equals), entry.substr(equals + 1));
+        }
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    return variables;
+}
+
+int currentProcessID() {
+    return static_cast<int>(::getpid());
 }
 
 bool isProcess(int pid, std::string_view name) {

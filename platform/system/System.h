@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,13 +26,25 @@ public:
         lockFailed,  // opened, but the system refused the lock for another reason than a holder
     };
 
-    // Tries once, without waiting. The descriptor stays open in every outcome but openFailed.
+    // Tries once, without waiting. The descriptor stays open in every outcome but openFailed. A lock is only
+    // reported as held while the path still names the locked file: a file deleted or replaced between the
+    // open and the lock is opened and locked again.
     static FileLock tryLock(const std::filesystem::path& path);
 
     Outcome outcome() const { return outcome_; }
     bool held() const { return outcome_ == Outcome::locked; }
     // The system's words for openFailed and lockFailed; empty otherwise.
     const std::string& error() const { return error_; }
+
+    // Whether `path` names the file this lock holds (the same device and inode): the file may have been
+    // deleted or replaced since.
+    bool namesLockedFile(const std::filesystem::path& path) const;
+    // The locked file's text (the first few hundred bytes), and replacing it: a holder notes itself there.
+    std::string contents() const;
+    void record(std::string_view text);
+    // Makes `path` name this lock's file again: a fresh file with the same text, locked, then renamed over
+    // whatever stands at the path. The old file is released. Whether the path names a held file afterwards.
+    bool takeBack(const std::filesystem::path& path);
 
     FileLock(FileLock&& other) noexcept;
     FileLock& operator=(FileLock&& other) noexcept;
@@ -61,6 +74,11 @@ bool processExists(int pid);
 // executable path or the first argument where the kernel cut it at 15 bytes). Absent when the process does
 // not exist or cannot be read.
 std::optional<std::string> processName(int pid);
+// The environment a process was started with (its variables by name); absent when it cannot be read (gone,
+// or another user's).
+std::optional<std::map<std::string, std::string>> processEnvironment(int pid);
+// This process's identifier on this machine.
+int currentProcessID();
 // True when `pid` is above 0 and the process's name equals `name` exactly.
 bool isProcess(int pid, std::string_view name);
 namespace host {

@@ -5,10 +5,16 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/system/HotKey.h"
+#include "platform/system/Process.h"
 #include "platform/workspace/Application.h"
 #include "platform/workspace/Opening.h"
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 namespace corvane::test {
 namespace {
@@ -18,6 +24,45 @@ namespace sys = platform::system;
 using platform::desk::Json;
 
 using DeskServicesTest = DeskFixture;
+
+// A real program of that name, started with the environment given, ended when the test ends.
+class NamedProgram {
+public:
+    NamedProgram(const std::filesystem::path& executable, std::vector<std::string> environment) {
+        std::vector<std::string> args{executable.string(), "30"};
+        std::vector<char*> argv;
+        for (auto& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (auto& entry : environment) {
+            envp.push_back(entry.data());
+        }
+        envp.push_back(nullptr);
+        ::posix_spawn(&pid, executable.c_str(), nullptr, nullptr, argv.data(), envp.data());
+    }
+    ~NamedProgram() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    NamedProgram(const NamedProgram&) = delete;
+    NamedProgram& operator=(const NamedProgram&) = delete;
+    pid_t pid = -1;
+};
+
+TEST_F(DeskServicesTest, ProgramsAreListedOnlyForTheDeskTheirEnvironmentNames) {
+    const auto program = std::filesystem::path(folder) / "CorvaneGuardian";
+    std::filesystem::copy_file("/bin/sleep", program);
+    installClient();
+    const NamedProgram mine(program, {"CORVANE_DESK=" + socketPath});
+    const NamedProgram another(program, {"CORVANE_DESK=" + folder + "/another.sock"});
+    const NamedProgram byDefault(program, {});
+    ASSERT_GT(mine.pid, 0);
+    EXPECT_EQ(sys::processIDs("CorvaneGuardian"), std::vector<int>{mine.pid});
+}
 
 TEST_F(DeskServicesTest, AddressesOpenedByAClientAreRecordedByTheDesk) {
     auto client = connectClient();

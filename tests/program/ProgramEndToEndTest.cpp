@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -18,6 +19,18 @@ using corvane::tools::eventually;
 using nlohmann::json;
 
 constexpr auto limit = 30s;
+
+// Whether the process handles the signal itself (its bit in the caught mask the kernel reports).
+bool catches(pid_t pid, int number) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigCgt:", 0) == 0) {
+            const auto mask = std::stoull(line.substr(7), nullptr, 16);
+            return (mask >> (number - 1)) & 1U;
+        }
+    }
+    return false;
+}
 
 class ProgramEndToEnd : public ::testing::Test {
 protected:
@@ -75,6 +88,56 @@ TEST_F(ProgramEndToEnd, ASecondStartAsksTheFirstToShowItsWindowAndEndsWithStatus
     EXPECT_TRUE(eventually([&] { return shellLogged("다시 열기: 창을 보임"); }, limit))
         << "expected the first instance to show its window";
     EXPECT_TRUE(app->running());
+}
+
+TEST_F(ProgramEndToEnd, ASecondStartAfterTheLockFileWasDeletedStillEndsWithStatusZero) {
+    const auto lockFile = run->dataFolder() / "corvane.lock";
+    ASSERT_TRUE(fs::remove(lockFile)) << "expected the running instance's lock file";
+    auto second = run->startCorvane();
+    EXPECT_EQ(second->wait(limit), 0) << "expected the second start to end as a second instance";
+    EXPECT_TRUE(logged("이미 떠 있어 끝냄", corvane::tools::readText(run->folder / "corvane-2.out")));
+    EXPECT_TRUE(eventually([&] { return shellLogged("다시 열기: 창을 보임"); }, limit))
+        << "expected the first instance to show its window";
+    EXPECT_TRUE(fs::exists(lockFile)) << "expected the running instance to make its lock file again";
+    EXPECT_TRUE(app->running());
+
+    fs::remove(lockFile);
+    ASSERT_TRUE(eventually([&] { return fs::exists(lockFile); }, limit))
+        << "expected the lock file back without a second start";
+    auto third = run->startCorvane();
+    EXPECT_EQ(third->wait(limit), 0) << "expected the third start to end as a second instance too";
+}
+
+TEST_F(ProgramEndToEnd, TerminatingWhileTheStartWaitsForTheDeskQuitsWithStatusZero) {
+    app->signal(SIGTERM);
+    ASSERT_EQ(app->wait(limit), 0);
+    // The desk stops answering, so the next start is held at its first request, before it set anything up.
+    run->deskProcess()->signal(SIGSTOP);
+    auto starting = run->startCorvane();
+    const bool caught = eventually([&] { return catches(starting->pid(), SIGTERM); }, 5s);
+    starting->signal(SIGTERM);
+    run->deskProcess()->signal(SIGCONT);
+    EXPECT_TRUE(caught) << "expected the termination signal handled from the program's first step";
+    EXPECT_EQ(starting->wait(limit), 0) << "expected a start terminated early to quit in order";
+}
+
+TEST_F(ProgramEndToEnd, AStartOnAnotherDeskDoesNotWaitForThisDesksWatchdog) {
+    char pattern[] = "/tmp/corvane-program-e2e-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    auto another = std::make_unique<DeskRun>(CORVANE_DESK_BIN, CORVANE_BIN, fs::path(pattern));
+    ASSERT_TRUE(another->startDesk());
+    auto second = another->startCorvane();
+    ASSERT_TRUE(eventually([&] { return logged(" 앱 감시 프로세스 pid ", another->corvaneLog()); }, limit))
+        << "expected a watchdog of its own";
+    // The wait for older watchdogs would end after 6 s and name the ones still there.
+    std::this_thread::sleep_for(7s);
+    EXPECT_FALSE(logged("옛 감시 프로세스", another->corvaneLog())) << another->corvaneLog();
+    EXPECT_TRUE(second->running()) << "expected both to run, one on each desk";
+    EXPECT_TRUE(app->running());
+    second.reset();
+    another.reset();
+    std::error_code ignored;
+    fs::remove_all(pattern, ignored);
 }
 
 TEST_F(ProgramEndToEnd, TerminatingQuitsWithEveryWindowBackAndAnEmptyStateFile) {

@@ -63,6 +63,8 @@ public:
     bool startDesk(std::optional<std::filesystem::path> scene = std::nullopt);
     // Starts Corvane on the desk; its output goes to corvane-<n>.out in the folder.
     std::unique_ptr<Child> startCorvane();
+    // The desk's own process, for a test that stops it (SIGSTOP) to hold a start at its first request.
+    const Child* deskProcess() const { return deskProcess_.get(); }
 
     CtlResult ctl(const std::vector<std::string>& args);
     nlohmann::json windows();

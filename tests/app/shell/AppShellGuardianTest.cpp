@@ -47,7 +47,43 @@ TEST_F(Guardian, RestartsOfAWatchdogThatKeepsEndingAreBackedOffAndCapped) {
     launchAndEnd();
     desk->advance(10min);
     EXPECT_EQ(startedGuardians().size(), waits.size() + 1) << "no start after the cap";
-    EXPECT_EQ(shellLogged("번 잇달아 곧 끝남: 더 띄우지 않음"), 1);
+    EXPECT_EQ(shellLogged(" 가 7번 잇달아 곧 끝남: 더 띄우지 않음"), 1) << "the seventh quick end in a row";
+}
+
+TEST_F(Guardian, AWatchdogThatEndsAfterEachLongRunIsAlwaysStartedAgainAfterOneSecond) {
+    shell->launchGuardian();
+    for (std::size_t i = 0; i < 20; ++i) {
+        desk->advance(70s);
+        launchAndEnd();
+        desk->advance(999ms);
+        EXPECT_EQ(startedGuardians().size(), i + 1) << "restart " << i + 1 << " too early";
+        desk->advance(1ms);
+        ASSERT_EQ(startedGuardians().size(), i + 2) << "restart " << i + 1;
+    }
+    EXPECT_EQ(shellLogged("잇달아 곧 끝남"), 0);
+}
+
+TEST_F(Guardian, OneLongRunBetweenQuickEndsStartsTheBackOffAndTheCountOver) {
+    shell->launchGuardian();
+    const auto quickEnds = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            launchAndEnd();
+            desk->advance(30s);
+        }
+    };
+    quickEnds(6);
+    ASSERT_EQ(startedGuardians().size(), 7u);
+    desk->advance(60s);
+    launchAndEnd();
+    desk->advance(1s);
+    EXPECT_EQ(startedGuardians().size(), 8u) << "a long run is followed by the shortest wait";
+    quickEnds(6);
+    EXPECT_EQ(startedGuardians().size(), 14u) << "six quick ends after a long run are not yet too many";
+    EXPECT_EQ(shellLogged("잇달아 곧 끝남"), 0);
+    launchAndEnd();
+    desk->advance(10min);
+    EXPECT_EQ(startedGuardians().size(), 14u);
+    EXPECT_EQ(shellLogged(" 가 7번 잇달아 곧 끝남: 더 띄우지 않음"), 1);
 }
 
 TEST_F(Guardian, AWatchdogThatRanForAWhileRestartsAfterOneSecondAgain) {

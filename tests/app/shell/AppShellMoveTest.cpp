@@ -229,10 +229,31 @@ INSTANTIATE_TEST_SUITE_P(
                     "file error 259", "41", true},
         FailureCase{"InstalledCopyFailsItsRequirement",
                     [](T& t) { t.disk().failAt(DiskOperation::check, installed, "not signed by the team"); },
-                    "file error 259", "41", true},
-        FailureCase{"NewerCopyInstalled", [](T& t) { t.disk().put(installed, corvane("50")); },
-                    "a newer copy is installed", "50", false}),
+                    "file error 259", "41", true}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+TEST_F(AppShellMoveTest, ANewerCopyInstalledIsSaidSoAndNoManualMoveIsOffered) {
+    disk().put(installed, corvane("50"));
+    agree();
+
+    EXPECT_EQ(shellLogged("응용 프로그램 폴더로 옮기기 실패 file error 516 (a newer copy is installed)"), 1);
+    EXPECT_EQ(shellLogged("Finder 로 안내"), 0);
+    EXPECT_EQ(versionAt(installed), "50");
+    EXPECT_FALSE(disk().exists(SimDisk::trashFolder));
+    EXPECT_EQ(disk().itemsUnder("/Applications").size(), 2u) << "no staging folder is left";
+    const auto alerts = shownAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->messageText, L10n::t("app.move.newer.title"));
+    EXPECT_EQ(alerts[0]->informativeText, L10n::t("app.move.newer.info"));
+    EXPECT_TRUE(services().openedURLs().empty()) << "no Finder window invites a drag";
+    EXPECT_TRUE(services().revealed().empty());
+    EXPECT_TRUE(relaunches().empty());
+    EXPECT_TRUE(exits.empty());
+
+    ASSERT_TRUE(alerts[0]->press(0));
+    desk->runUntilIdle();
+    EXPECT_TRUE(shownAlerts().empty()) << "OK closes the alert";
+}
 
 TEST_F(AppShellMoveTest, AnotherApplicationAtTheDestinationIsLeftAlone) {
     disk().put(installed, {.info = infoKeys("com.example.other", "900")});

@@ -1,8 +1,10 @@
 #include "Corvane/autogroup/AutoGrouping.h"
 #include "Corvane/session/Session.h"
+#include "Corvane/shell/AppDelegate.h"
 #include "app/shell/ShellFixture.h"
 #include "core/store/SavedState.h"
 #include "core/store/SessionFile.h"
+#include "platform/appkit/Application.h"
 #include "platform/appkit/StatusItem.h"
 #include "platform/workspace/Workspace.h"
 
@@ -60,6 +62,23 @@ TEST_F(Start, AFirstLaunchWithThePermissionAlsoShowsOnboarding) {
     EXPECT_TRUE(shell->active);
     EXPECT_TRUE(onboardingShown());
     EXPECT_EQ(shellLogged("권한 true, 처음 true"), 1);
+}
+
+TEST_F(Start, OnlyTheFirstLaunchWithThePermissionShowsOnboarding) {
+    // The delegate makes widgets of its own (the drop preview of the command hub).
+    platform::appkit::ensureApplication();
+    for (const bool first : {true, false}) {
+        auto delegate = app::AppDelegate::make();
+        EXPECT_EQ(delegate->firstLaunch, first);
+        delegate->applicationDidFinishLaunching();
+        desk->runUntilIdle();
+        EXPECT_TRUE(delegate->shell()->active);
+        EXPECT_EQ(delegate->shell()->onboarding != nullptr, first)
+            << (first ? "first launch" : "later launch");
+        delegate->shell()->quit();
+        delegate.reset();
+        desk->runUntilIdle();
+    }
 }
 
 TEST_F(Start, WithoutThePermissionOnboardingShowsAndTheTimerActivatesWhenItArrives) {
@@ -156,6 +175,25 @@ TEST_F(Start, OlderWatchdogsAreAwaitedBeforeTheRestoreThenItGoesAhead) {
     desk->advance(250ms);
     EXPECT_EQ(saves, savesAtStart + 1) << "the start finished once the old watchdog ended";
     EXPECT_EQ(shellLogged("옛 감시 프로세스"), 0);
+}
+
+TEST_F(Start, ALaunchWhileOlderWatchdogsRunDoesNotRestoreBeforeTheWaitEnds) {
+    group({n1, n2});
+    shell->session->ungroupAll(true, false);
+    ASSERT_TRUE(engine->groups.empty());
+    remake(false);
+    const int old = desk->services().addProcess("CorvaneGuardian");
+    shell->start();
+    desk->runUntilIdle();
+
+    desk->advance(1s);
+    desk->addApp({.pid = 509, .bundleID = "com.example.paint", .name = "Paint"});
+    desk->advance(4s);
+    EXPECT_TRUE(engine->groups.empty()) << "the old watchdog may still be putting windows back";
+
+    desk->services().removeProcess(old);
+    desk->advance(250ms);
+    EXPECT_EQ(engine->groups.size(), 1u) << "restored once the wait ended";
 }
 
 TEST_F(Start, AWatchdogThatStaysIsNamedAtTheDeadline) {

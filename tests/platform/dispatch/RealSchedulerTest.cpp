@@ -171,6 +171,21 @@ TEST_F(RealSchedulerTest, SignalSourceCatchesTheSignal) {
     EXPECT_EQ(caught, 1);
 }
 
+TEST_F(RealSchedulerTest, ASignalHeldBeforeAnySourceExistsReachesTheFirstSourceMade) {
+    holdSignal(SIGUSR1);
+    ASSERT_EQ(::raise(SIGUSR1), 0); // would end the process if it were not held
+    real->runMainFor(20ms);
+    int caught = 0;
+    auto source = EventSource::signal(SIGUSR1, mainQueue());
+    source->setHandler([&] {
+        ++caught;
+        real->stopMain();
+    });
+    source->resume();
+    real->runMainFor(bound);
+    EXPECT_EQ(caught, 1);
+}
+
 } // namespace
 
 TEST_F(RealSchedulerTest, TheMainIdleHookRunsOnTheMainThreadOnceTheDrainedWorkIsDone) {

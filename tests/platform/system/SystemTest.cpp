@@ -9,6 +9,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 using namespace platform::system;
 
@@ -40,6 +42,36 @@ TEST_F(SystemTest, FileLockIsExclusiveUntilReleased) {
     EXPECT_TRUE(FileLock::tryLock(path).held());
     EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::others_write,
               std::filesystem::perms::none);
+}
+
+TEST_F(SystemTest, ALockWhoseFileWasDeletedOrReplacedTakesItsPathBack) {
+    const auto path = dir / "corvane.lock";
+    auto lock = FileLock::tryLock(path);
+    ASSERT_TRUE(lock.held());
+    EXPECT_TRUE(lock.namesLockedFile(path));
+    lock.record("4321");
+
+    struct Case {
+        const char* story;
+        std::function<void()> loseIt;
+    };
+    const std::vector<Case> cases{
+        {"deleted", [&] { std::filesystem::remove(path); }},
+        {"replaced",
+         [&] {
+             std::ofstream(dir / "other") << "other";
+             std::filesystem::rename(dir / "other", path);
+         }},
+    };
+    for (const auto& c : cases) {
+        c.loseIt();
+        EXPECT_FALSE(lock.namesLockedFile(path)) << c.story;
+        ASSERT_TRUE(lock.takeBack(path)) << c.story;
+        EXPECT_TRUE(lock.namesLockedFile(path)) << c.story;
+        EXPECT_EQ(lock.contents(), "4321") << c.story << ": the holder's note goes along";
+        EXPECT_EQ(FileLock::tryLock(path).outcome(), FileLock::Outcome::heldByOther) << c.story;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "no temporary file is left";
 }
 
 TEST_F(SystemTest, FileLockRefusesALinkAndAMissingFolder) {

@@ -3,12 +3,16 @@
 #include "core/store/Paths.h"
 #include "core/store/PresetStore.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/system/FileReference.h"
 #include "platform/workspace/Opening.h"
 
 #include <QString>
 #include <QUrl>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 
 namespace corvane::app {
 
@@ -79,15 +83,14 @@ std::vector<bool> documentsToKeep(const std::vector<core::SavedTab>& tabs,
     return keep;
 }
 
-std::optional<std::string> safeDocumentPath(const std::string& document) {
-    if (!document.starts_with(fileScheme)) {
+namespace {
+
+// Every rule of saving for a local path: see safeDocumentPath.
+std::optional<std::string> safePath(const std::string& path) {
+    if (!core::hasNoLinks(path)) {
         return std::nullopt;
     }
-    const auto path = localFilePath(document);
-    if (!path || !core::hasNoLinks(*path)) {
-        return std::nullopt;
-    }
-    auto resolved = core::reopenableDocument(*path, core::paths::home().string());
+    auto resolved = core::reopenableDocument(path, core::paths::home().string());
     if (!resolved) {
         return std::nullopt;
     }
@@ -98,6 +101,46 @@ std::optional<std::string> safeDocumentPath(const std::string& document) {
         return resolved;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> safeReadablePath(const std::string& path) {
+    auto safe = safePath(path);
+    return safe && readableDocument(*safe) ? safe : std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> safeDocumentPath(const std::string& document) {
+    if (!document.starts_with(fileScheme)) {
+        return std::nullopt;
+    }
+    const auto path = localFilePath(document);
+    return path ? safePath(*path) : std::nullopt;
+}
+
+std::optional<std::string> openableDocument(const std::string& document) {
+    if (!document.starts_with(fileScheme)) {
+        return std::nullopt;
+    }
+    const auto given = localFilePath(document);
+    const auto path = given ? safeReadablePath(*given) : std::nullopt;
+    if (!path) {
+        return std::nullopt;
+    }
+    // Opened under the path its identity on its volume has now, and only while that path passes every rule.
+    const auto reference = platform::system::fileReference(*path);
+    const auto current = reference ? platform::system::filePath(*reference) : std::nullopt;
+    return current ? safeReadablePath(current->string()) : std::nullopt;
+}
+
+bool readableDocument(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(path, error))) {
+        std::filesystem::directory_iterator listing(path, error);
+        return !error;
+    }
+    std::ifstream file(path, std::ios::binary);
+    return file.is_open();
 }
 
 } // namespace corvane::app

@@ -39,6 +39,15 @@ std::vector<bool> documentsToKeep(const std::vector<core::SavedTab>& tabs,
 // volume with nothing hidden, and names a file with one hard link or a file package. Otherwise nothing.
 std::optional<std::string> safeDocumentPath(const std::string& document);
 
+// Whether a remembered document may be opened now, and where: its path is safe (as above) and readable, and
+// its file reference finds it at a current path that is safe and readable too; that path, otherwise nothing.
+// Only the file system is read.
+std::optional<std::string> openableDocument(const std::string& document);
+
+// Whether this process can read the document at the resolved path (a file it can open, or a package folder
+// it can list).
+bool readableDocument(const std::string& path);
+
 // The path of a local file URL, percent escapes decoded; nothing for any other address.
 std::optional<std::string> localFilePath(const std::string& document);
 

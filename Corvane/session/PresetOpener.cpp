@@ -8,7 +8,6 @@
 #include "core/windowserver/WindowServerView.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/dispatch/TimerSource.h"
-#include "platform/system/FileReference.h"
 #include "platform/workspace/Opening.h"
 #include "platform/workspace/Workspace.h"
 
@@ -16,7 +15,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <utility>
 
@@ -24,19 +22,6 @@ namespace corvane::app {
 
 namespace dispatch = platform::dispatch;
 namespace workspace = platform::workspace;
-
-namespace {
-
-// A remembered document this process may reopen now: every rule of saving holds still, and it can be read.
-std::optional<std::string> openableDocument(const std::string& document) {
-    auto path = safeDocumentPath(document);
-    if (!path || !readableDocument(*path)) {
-        return std::nullopt;
-    }
-    return path;
-}
-
-} // namespace
 
 bool wellFormedBundleID(const std::string& bundleID) {
     constexpr std::size_t longest = 255;
@@ -49,33 +34,12 @@ bool wellFormedBundleID(const std::string& bundleID) {
     });
 }
 
-bool readableDocument(const std::string& path) {
-    std::error_code error;
-    if (std::filesystem::is_directory(std::filesystem::symlink_status(path, error))) {
-        std::filesystem::directory_iterator listing(path, error);
-        return !error;
-    }
-    std::ifstream file(path, std::ios::binary);
-    return file.is_open();
-}
-
 std::optional<std::string> documentURL(const std::string& document) {
     const auto path = openableDocument(document);
     if (!path) {
         return std::nullopt;
     }
-    const auto reference = platform::system::fileReference(*path);
-    const auto current = reference ? platform::system::filePath(*reference) : std::nullopt;
-    if (!current) {
-        return std::nullopt;
-    }
-    const auto url =
-        QUrl::fromLocalFile(QString::fromStdString(current->string())).toString(QUrl::FullyEncoded);
-    const auto again = openableDocument(url.toStdString());
-    if (!again) {
-        return std::nullopt;
-    }
-    return QUrl::fromLocalFile(QString::fromStdString(*again)).toString(QUrl::FullyEncoded).toStdString();
+    return QUrl::fromLocalFile(QString::fromStdString(*path)).toString(QUrl::FullyEncoded).toStdString();
 }
 
 std::set<std::string> PresetOpeners::awaitedApps() const {
@@ -123,7 +87,7 @@ std::vector<bool> PresetOpener::checkDocuments(const core::SavedGroup& group) {
     std::vector<bool> keep;
     for (const auto& tab : group.tabs) {
         bool flag = true;
-        if (tab.document && !openableDocument(*tab.document)) {
+        if (tab.document && !documentURL(*tab.document)) {
             // A refused document that still exists is dropped; one that is gone stays, so that its window,
             // still on screen, can be matched by it.
             const auto path = localFilePath(*tab.document);

@@ -93,16 +93,11 @@ public:
     std::set<std::string> awaitedApps() const;
 };
 
-// The file to open for a remembered document: accepted as safe, found again by its identity on its volume
-// and accepted once more at its current path; nothing otherwise.
+// The file URL to open for a remembered document (openableDocument); nothing when it may not be opened.
 std::optional<std::string> documentURL(const std::string& document);
 
 // Whether the text can name an application: a non-empty reverse-domain identifier of letters, digits,
 // hyphens and dots.
 bool wellFormedBundleID(const std::string& bundleID);
-
-// Whether this process can read the document at the resolved path (a file it can open, or a package folder
-// it can list).
-bool readableDocument(const std::string& path);
 
 } // namespace corvane::app

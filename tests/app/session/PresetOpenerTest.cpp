@@ -1,4 +1,5 @@
 #include "Corvane/session/PresetOpener.h"
+#include "Corvane/session/PresetDocuments.h"
 
 #include "Corvane/shell/AppShell.h"
 #include "app/engine/EngineFixture.h"

@@ -40,9 +40,9 @@ Json errorAnswer(const std::string& text) {
 } // namespace
 
 DeskServer::DeskServer(std::shared_ptr<DeskService> service, std::string path, std::size_t maxQueued,
-                       std::size_t maxConnections)
+                       std::size_t maxConnections, std::chrono::milliseconds maxStall)
     : service_(std::move(service)), path_(std::move(path)), maxQueued_(maxQueued),
-      maxConnections_(maxConnections) {}
+      maxConnections_(maxConnections), maxStall_(maxStall) {}
 
 DeskServer::~DeskServer() {
     stop();
@@ -225,7 +225,7 @@ void DeskServer::acceptLoop() {
         }
         refusing_ = false;
         auto socket = std::make_shared<LineSocket>(fd);
-        socket->queueWrites(maxQueued_);
+        socket->queueWrites(maxQueued_, maxStall_);
         auto connection = std::make_shared<Connection>();
         connection->socket = socket;
         std::lock_guard held(lock_);
@@ -251,7 +251,7 @@ bool DeskServer::answer(LineSocket& socket, DeskService::Peer& peer, const Json&
     }
     peer.bytes.clear();
     const auto bytes = std::move(peer.answerBytes);
-    return bytes ? socket.writeFrame(text, *bytes) : socket.writeLine(text);
+    return bytes ? socket.writeAnswer(text, *bytes) : socket.writeAnswer(text);
 }
 
 DeskServer::Bytes DeskServer::readBytes(LineSocket& socket, DeskService::Peer& peer, const Json& request) {
@@ -262,16 +262,16 @@ DeskServer::Bytes DeskServer::readBytes(LineSocket& socket, DeskService::Peer& p
     }
     if (!count->is_number_unsigned()) {
         // Nothing tells how many bytes follow: the connection cannot find its next line.
-        socket.writeLine(
+        socket.writeAnswer(
             errorAnswer("malformed request: \"bytes\" must be a count; the desk closes this connection")
                 .dump());
         return Bytes::gone;
     }
     const std::uint64_t size = count->get<std::uint64_t>();
     if (size > maxPayloadBytes) {
-        socket.writeLine(errorAnswer("request with " + std::to_string(size) + " bytes, more than " +
-                                     std::to_string(maxPayloadBytes))
-                             .dump());
+        socket.writeAnswer(errorAnswer("request with " + std::to_string(size) + " bytes, more than " +
+                                       std::to_string(maxPayloadBytes))
+                               .dump());
         return socket.skipBytes(size) ? Bytes::refused : Bytes::gone;
     }
     peer.bytes.resize(size);
@@ -290,15 +290,19 @@ void DeskServer::serve(const std::shared_ptr<Connection>& connection) {
         if (read == LineSocket::Read::closed) {
             break;
         }
-        if (read == LineSocket::Read::fellBehind) {
+        if (read == LineSocket::Read::fellBehind || read == LineSocket::Read::stalled) {
+            const std::string pid =
+                peer.session ? " (pid " + std::to_string(peer.session->pid) + ")" : std::string();
             platform::system::log(
-                "Corvane: the desk disconnects a client that fell behind" +
-                (peer.session ? " (pid " + std::to_string(peer.session->pid) + ")" : std::string()) +
-                ": more than " + std::to_string(maxQueued_) + " bytes were waiting for it");
+                read == LineSocket::Read::fellBehind
+                    ? "Corvane: the desk disconnects a client that fell behind" + pid + ": more than " +
+                          std::to_string(maxQueued_) + " bytes were waiting for it"
+                    : "Corvane: the desk disconnects a client that stopped reading" + pid +
+                          ": it took nothing of its answer for " + std::to_string(maxStall_.count()) + " ms");
             break;
         }
         if (read == LineSocket::Read::tooLong) {
-            socket.writeLine(
+            socket.writeAnswer(
                 errorAnswer("request larger than " + std::to_string(maxRequestBytes) + " bytes").dump());
             continue;
         }
@@ -306,11 +310,11 @@ void DeskServer::serve(const std::shared_ptr<Connection>& connection) {
         try {
             request = corvane::json::parseWithin(line, maxRequestBytes);
         } catch (const WireError& e) {
-            socket.writeLine(errorAnswer(std::string("malformed request: ") + e.what()).dump());
+            socket.writeAnswer(errorAnswer(std::string("malformed request: ") + e.what()).dump());
             continue;
         }
         if (!request.is_object()) {
-            socket.writeLine(errorAnswer("malformed request: not a JSON object").dump());
+            socket.writeAnswer(errorAnswer("malformed request: not a JSON object").dump());
             continue;
         }
         const Bytes bytes = readBytes(socket, peer, request);
@@ -355,9 +359,9 @@ void DeskServer::serve(const std::shared_ptr<Connection>& connection) {
             } else {
                 throw WireError("unknown role \"" + role + "\"");
             }
-            socket.writeLine(Json{{"ok", true}, {"session", peer.session->id}}.dump());
+            socket.writeAnswer(Json{{"ok", true}, {"session", peer.session->id}}.dump());
         } catch (const std::exception& e) {
-            socket.writeLine(errorAnswer(e.what()).dump());
+            socket.writeAnswer(errorAnswer(e.what()).dump());
         }
     }
     // The client learns at once that the desk has let it go.

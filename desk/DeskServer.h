@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,7 +18,9 @@ class Thread;
 // Serves a DeskService on a Unix-domain socket: mode 0600, only the desk's own user, one thread per
 // connection, and a bad request is answered with an error without ending the connection or the desk. No
 // client makes the desk wait: what a client does not read waits in its own queue, and a client more than
-// `maxQueued` bytes behind is disconnected. At most `maxConnections` connections are served at once, and
+// `maxQueued` bytes of pushes behind is disconnected. An answer, however large, goes out at the pace its
+// client reads it, and the connection's next request is read once it is out; a client that takes nothing of
+// its answer for `maxStall` is disconnected. At most `maxConnections` connections are served at once, and
 // one that comes when the process has no file left for it: further ones are told so and closed, and a
 // connection that ends gives back its thread and files at once.
 namespace corvane::desk {
@@ -30,7 +33,8 @@ class DeskServer {
 public:
     DeskServer(std::shared_ptr<DeskService> service, std::string path,
                std::size_t maxQueued = platform::desk::maxQueuedBytes,
-               std::size_t maxConnections = defaultMaxConnections);
+               std::size_t maxConnections = defaultMaxConnections,
+               std::chrono::milliseconds maxStall = platform::desk::maxAnswerStall);
     ~DeskServer();
     DeskServer(const DeskServer&) = delete;
     DeskServer& operator=(const DeskServer&) = delete;
@@ -68,6 +72,7 @@ private:
     std::string path_;
     std::size_t maxQueued_;
     std::size_t maxConnections_;
+    std::chrono::milliseconds maxStall_;
     // Held in reserve, so that a connection can still be accepted and told why when no file is left.
     int spareFd_ = -1;
     bool refusing_ = false;

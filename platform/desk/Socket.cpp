@@ -85,12 +85,13 @@ LineSocket::~LineSocket() {
     }
 }
 
-void LineSocket::queueWrites(std::size_t cap) {
+void LineSocket::queueWrites(std::size_t cap, std::chrono::milliseconds stall) {
     std::lock_guard held(writeLock_);
     if (wake_ < 0) {
         wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     }
     queueCap_ = cap;
+    stall_ = stall;
 }
 
 void LineSocket::sendQueued() {
@@ -100,10 +101,14 @@ void LineSocket::sendQueued() {
         if (n < 0 && errno == EINTR) {
             continue;
         }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            broken_ = true;
+        }
         if (n <= 0) {
             break; // full, or gone: the reader finds out
         }
         queuedSent_ += static_cast<std::size_t>(n);
+        sentTotal_ += static_cast<std::uint64_t>(n);
     }
     if (queuedSent_ == queued_.size()) {
         queued_.clear();
@@ -114,13 +119,30 @@ void LineSocket::sendQueued() {
     }
 }
 
-bool LineSocket::awaitInput() {
+std::size_t LineSocket::pushesWaiting() const {
+    const std::size_t waiting = queued_.size() - queuedSent_;
+    const std::uint64_t answerLeft =
+        answerEnd_ > sentTotal_ ? std::min<std::uint64_t>(answerSize_, answerEnd_ - sentTotal_) : 0;
+    return waiting - static_cast<std::size_t>(answerLeft);
+}
+
+void LineSocket::letGo(bool stalled) {
+    fellBehind_ = true;
+    stalled_ = stalled;
+    std::string().swap(queued_);
+    queuedSent_ = 0;
+    answerSize_ = 0;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
+}
+
+std::optional<LineSocket::Read> LineSocket::awaitInput() {
     for (;;) {
         bool waiting = false;
         {
             std::lock_guard held(writeLock_);
             if (fellBehind_) {
-                return false;
+                return stalled_ ? Read::stalled : Read::fellBehind;
             }
             sendQueued();
             waiting = !queued_.empty();
@@ -130,14 +152,14 @@ bool LineSocket::awaitInput() {
             if (errno == EINTR) {
                 continue;
             }
-            return true; // the read that follows reports the failure
+            return std::nullopt; // the read that follows reports the failure
         }
         if (fds[1].revents & POLLIN) {
             std::uint64_t count = 0;
             [[maybe_unused]] const auto got = ::read(wake_, &count, sizeof count);
         }
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-            return true;
+            return std::nullopt;
         }
     }
 }
@@ -189,8 +211,10 @@ bool LineSocket::spinForInput() {
 
 LineSocket::Read LineSocket::readLine(std::string& line, std::size_t cap) {
     bool skipping = false;
+    // Bytes after start_ already searched: a long line is searched once, not again after every piece.
+    std::size_t searched = 0;
     for (;;) {
-        const std::size_t newline = buffer_.find('\n', start_);
+        const std::size_t newline = buffer_.find('\n', start_ + searched);
         if (newline != std::string::npos) {
             const std::size_t length = newline - start_;
             const bool tooLong = skipping || length > cap;
@@ -213,6 +237,7 @@ LineSocket::Read LineSocket::readLine(std::string& line, std::size_t cap) {
             buffer_.erase(0, start_);
             start_ = 0;
         }
+        searched = buffer_.size() - start_;
         if (auto end = fill()) {
             return *end;
         }
@@ -224,8 +249,10 @@ std::optional<LineSocket::Read> LineSocket::fill() {
         if (spinForInput()) {
             return std::nullopt;
         }
-        if (wake_ >= 0 && !awaitInput()) {
-            return Read::fellBehind;
+        if (wake_ >= 0) {
+            if (const auto end = awaitInput()) {
+                return end;
+            }
         }
         char chunk[65536];
         const ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);
@@ -296,6 +323,55 @@ bool sendAll(int fd, const void* data, std::size_t size) {
 
 } // namespace
 
+void LineSocket::enqueue(const std::string& text, std::span<const std::uint8_t> bytes) {
+    queued_.reserve(queued_.size() + text.size() + 1 + bytes.size());
+    queued_.append(text);
+    queued_.push_back('\n');
+    queued_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    sendQueued();
+}
+
+bool LineSocket::writeAnswer(const std::string& text, std::span<const std::uint8_t> bytes) {
+    std::unique_lock held(writeLock_);
+    if (wake_ < 0) {
+        held.unlock();
+        return writeFrame(text, bytes);
+    }
+    if (fellBehind_) {
+        return false;
+    }
+    answerSize_ = text.size() + 1 + bytes.size();
+    answerEnd_ = sentTotal_ + (queued_.size() - queuedSent_) + answerSize_;
+    enqueue(text, bytes);
+    // The answer's reader sets the pace: it may take as long as it likes, as long as it keeps taking bytes.
+    auto progressed = std::chrono::steady_clock::now();
+    std::uint64_t sentBefore = sentTotal_;
+    while (sentTotal_ < answerEnd_ && !broken_ && !fellBehind_) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            stall_ - (std::chrono::steady_clock::now() - progressed));
+        held.unlock();
+        pollfd fds[2] = {{fd_, POLLOUT, 0}, {wake_, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+        if (ready > 0 && (fds[1].revents & POLLIN)) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const auto got = ::read(wake_, &count, sizeof count);
+        }
+        held.lock();
+        if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR))) {
+            broken_ = true;
+        }
+        sendQueued();
+        const auto now = std::chrono::steady_clock::now();
+        if (sentTotal_ > sentBefore) {
+            sentBefore = sentTotal_;
+            progressed = now;
+        } else if (now - progressed >= stall_ && !fellBehind_) {
+            letGo(true);
+        }
+    }
+    return !broken_ && !fellBehind_;
+}
+
 bool LineSocket::writeFrame(const std::string& text, std::span<const std::uint8_t> bytes) {
     std::lock_guard held(writeLock_);
     if (wake_ >= 0) {
@@ -303,22 +379,18 @@ bool LineSocket::writeFrame(const std::string& text, std::span<const std::uint8_
             return false;
         }
         const bool wasEmpty = queued_.empty();
-        queued_.reserve(queued_.size() + text.size() + 1 + bytes.size());
-        queued_.append(text);
-        queued_.push_back('\n');
-        queued_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        sendQueued();
-        const std::uint64_t one = 1;
-        if (queued_.size() - queuedSent_ > queueCap_) {
-            fellBehind_ = true;
-            std::string().swap(queued_);
-            queuedSent_ = 0;
-        } else if (!wasEmpty || queued_.empty()) {
+        enqueue(text, bytes);
+        if (pushesWaiting() > queueCap_) {
+            letGo(false);
+            return false;
+        }
+        if (!wasEmpty || queued_.empty()) {
             return true; // the reader already sends for it, or nothing waits
         }
-        // Tell the reader: there is something to send, or the other end fell behind.
+        // Tell the reader: there is something to send.
+        const std::uint64_t one = 1;
         [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
-        return !fellBehind_;
+        return true;
     }
     std::string out;
     out.reserve(text.size() + 1);

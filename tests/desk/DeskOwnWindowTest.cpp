@@ -71,6 +71,37 @@ TEST_F(DeskOwnWindowTest, ASnapshotShowsThePanelsPixelsInFrontOfAnotherApplicati
     EXPECT_EQ(kept->height, 80u);
 }
 
+TEST_F(DeskOwnWindowTest, ALargeOwnWindowOnAScaleTwoDisplayComesWholeAndSoDoesASnapshotOnceItIsClosed) {
+    // A large window on the scale 2 display: its image alone is 2400 x 1200 pixels, 11 MB, more than the
+    // desk keeps waiting for a client that does not read its pushes.
+    Swatch green(QColor(0, 160, 0));
+    appkit::Panel large(appkit::Rect{0, 0, 1200, 600});
+    large.setContentView(&green);
+    large.setServerFrame({0, 0, 1200, 600});
+    large.orderWindow(cg::WindowOrder::above, cg::nullWindow);
+    Swatch red(QColor(220, 0, 0));
+    appkit::Panel small(appkit::Rect{0, 0, 200, 40});
+    small.setContentView(&red);
+    small.setServerFrame({300, 200, 200, 40});
+    small.orderWindow(cg::WindowOrder::above, large.windowNumber());
+    const auto image = client->cgWindowImage(large.windowNumber());
+    ASSERT_TRUE(image);
+    EXPECT_GT(image->pixels->size(), platform::desk::maxQueuedBytes);
+
+    // Closed, the large window keeps its image on the desk, and a snapshot carries it: whole, showing what
+    // is behind the closed window and the small one in front.
+    large.orderOut();
+    const std::string file = folder + "/desk.png";
+    std::string err;
+    ASSERT_EQ(ctl({"snapshot", file, "--scale", "2"}, nullptr, &err), desk::ctlOk) << err;
+    QImage snapshot(QString::fromStdString(file));
+    ASSERT_FALSE(snapshot.isNull());
+    EXPECT_EQ(snapshot.size(), QSize(2880, 1800));
+    EXPECT_NE(snapshot.pixelColor(2000, 1000), QColor(0, 160, 0));
+    EXPECT_EQ(snapshot.pixelColor(800, 440), QColor(220, 0, 0));
+    EXPECT_EQ(ctl({"ping"}), desk::ctlOk);
+}
+
 TEST_F(DeskOwnWindowTest, AClickOnTheDeskReachesTheButtonOfTheClientsPanel) {
     QWidget strip;
     auto* button = new QPushButton("+", &strip);

@@ -2,6 +2,7 @@
 #include "DeskFixture.h"
 
 #include "desk/Ctl.h"
+#include "platform/desk/ImageArea.h"
 #include "platform/desk/Socket.h"
 #include "platform/system/SystemLog.h"
 
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -29,9 +31,10 @@ using platform::desk::LineSocket;
 class DeskServerTest : public DeskFixture {
 protected:
     // Serves the same desktop anew with other limits.
-    void restartServer(std::size_t maxQueued, std::size_t maxConnections = desk::defaultMaxConnections) {
+    void restartServer(std::size_t maxQueued, std::size_t maxConnections = desk::defaultMaxConnections,
+                       std::chrono::milliseconds maxStall = platform::desk::maxAnswerStall) {
         server->stop();
-        server = std::make_unique<desk::DeskServer>(service, socketPath, maxQueued, maxConnections);
+        server = std::make_unique<desk::DeskServer>(service, socketPath, maxQueued, maxConnections, maxStall);
         server->start();
     }
 };
@@ -205,6 +208,65 @@ TEST_F(DeskServerTest, AClientThatStopsReadingIsLetGoAndStallsNoOne) {
     EXPECT_NE(logged.front().find("the desk disconnects a client that fell behind (pid 777)"),
               std::string::npos)
         << logged.front();
+    EXPECT_EQ(ctl({"ping"}), desk::ctlOk);
+}
+
+// A client's own window with an image of `side` x `side` pixels: the desk's state with images is larger
+// than that, and with 500 or more far larger than the socket holds.
+void showLargeImage(platform::desk::DeskClient& client, std::uint32_t side) {
+    const auto window = client.cgCreateWindow(platform::cg::floatingWindowLevel, Rect{0, 30, 1000, 800});
+    const std::vector<std::uint8_t> pixels(std::size_t(side) * side * 4, 0x60);
+    client.call("cgSetWindowImage",
+                {{"window", window},
+                 {"width", side},
+                 {"height", side},
+                 {"scale", 2.0},
+                 {"area", toJson(platform::desk::wholeImage(side, side))}},
+                pixels);
+}
+
+TEST_F(DeskServerTest, AnAnswerFarLargerThanThePushLimitReachesAClientThatReadsIt) {
+    constexpr std::size_t queueLimit = 128 * 1024;
+    restartServer(queueLimit);
+    auto log = std::make_unique<CapturedLog>();
+    auto client = connectClient();
+    showLargeImage(*client, 700);
+    auto socket = LineSocket::connect(socketPath);
+    const Json answer = ask(*socket, R"({"op": "state", "images": true})");
+    ASSERT_TRUE(answer.is_object());
+    const Json& windows = answer.at("state").at("windows");
+    const auto own =
+        std::find_if(windows.begin(), windows.end(), [](const Json& w) { return w.value("own", false); });
+    ASSERT_NE(own, windows.end());
+    EXPECT_GT(own->at("image").at("data").get<std::string>().size(), 16 * queueLimit);
+    // The connection goes on.
+    EXPECT_EQ(ask(*socket, R"({"op": "ping"})").value("ok", false), true);
+    EXPECT_EQ(ctl({"ping"}), desk::ctlOk);
+    EXPECT_EQ(log->lines(), std::vector<std::string>());
+}
+
+TEST_F(DeskServerTest, AClientThatStopsReadingItsAnswerIsLetGoAndStallsNoOne) {
+    constexpr auto stall = std::chrono::milliseconds(300);
+    restartServer(platform::desk::maxQueuedBytes, desk::defaultMaxConnections, stall);
+    auto log = std::make_unique<CapturedLog>();
+    auto client = connectClient();
+    showLargeImage(*client, 500);
+    // Asks for far more than the socket holds, and never reads it.
+    auto stopped = LineSocket::connect(socketPath);
+    ASSERT_TRUE(stopped->writeLine(R"({"op": "state", "images": true})"));
+    ASSERT_TRUE(stopped->writeLine(R"({"op": "ping"})"));
+    // Others are served meanwhile.
+    EXPECT_EQ(ctl({"ping"}), desk::ctlOk);
+    EXPECT_TRUE(client->cgWindowList(platform::cg::listAll, platform::cg::nullWindow));
+    ASSERT_TRUE(pumpUntil([&] { return !log->lines().empty(); }, std::chrono::seconds(60)));
+    const auto logged = log->lines();
+    log.reset();
+    EXPECT_EQ(logged,
+              std::vector<std::string>{"Corvane: the desk disconnects a client that stopped reading: it "
+                                       "took nothing of its answer for 300 ms"});
+    // What it reads now ends before the answer does, and the ping behind it got no answer.
+    std::string line;
+    EXPECT_NE(stopped->readLine(line, platform::desk::maxAnswerBytes), LineSocket::Read::line);
     EXPECT_EQ(ctl({"ping"}), desk::ctlOk);
 }
 

@@ -140,7 +140,8 @@ public:
     ui::AppMenuState menuState();
     void refreshUpdateBadge();
     void selectGroup(const core::Uuid& group);
-    void selectTab(const core::Uuid& group, int tab);
+    // The tab of that window in that group, while both are still there.
+    void selectTab(const core::Uuid& group, std::uint32_t window);
     void ungroupAll();
     void restoreGroups();
     void groupFrontApp();

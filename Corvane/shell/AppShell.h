@@ -167,7 +167,7 @@ public:
     void deletePreset(int index);
     void openPreset(int index);
     void presetOpened(const core::Preset& preset, const PresetOpener::Result& result);
-    // The modal alert that tells how an opening ended; with a refusal, the engine's reason.
+    // The modal alert that tells how an opening ended, in the user's language.
     static void presetResultAlert(const std::string& name, const PresetOpener::Result& result);
 
     // ---- The move to the Applications folder (AppShellMove.cpp)

@@ -73,6 +73,9 @@ public:
     // (cheaper to make than the engine's set); look one up with isAmong.
     std::vector<std::uint32_t> groupedWindows() const;
     static bool isAmong(const std::vector<std::uint32_t>& ascending, std::uint32_t window);
+    // The applications whose windows saved groups being opened wait for: no path of automatic grouping
+    // takes their windows, or the opening would find too few to form its group.
+    std::set<std::string> awaitedByOpenings() const;
 
     // ---- Title rules and the windows already open (AutoGroupingRules.cpp)
     std::optional<core::AutoGroupDecision> ruleDecision(std::uint32_t window, std::int32_t pid,
@@ -152,6 +155,8 @@ private:
     core::Readiness readinessOf(const core::NewWindowQueue::Item& item, const WindowIndex& snapshot);
     void dropped(const core::NewWindowQueue::Item& item, bool timedOut, const WindowIndex& snapshot);
     std::set<std::uint32_t> queuedWindows() const;
+    // The applications named by title rules, but for those that openings of saved groups await.
+    std::set<std::string> ruledApps() const;
     std::string titleOf(std::uint32_t window, std::int32_t pid);
 };
 

@@ -25,6 +25,17 @@ std::vector<std::uint32_t> numbersOf(const std::vector<core::Win>& windows) {
 
 } // namespace
 
+std::set<std::string> AutoGrouping::ruledApps() const {
+    std::set<std::string> ruled;
+    for (const auto& rule : rules) {
+        ruled.insert(rule.bundleID);
+    }
+    for (const auto& awaited : awaitedByOpenings()) {
+        ruled.erase(awaited);
+    }
+    return ruled;
+}
+
 std::optional<core::AutoGroupDecision> AutoGrouping::ruleDecision(std::uint32_t window, std::int32_t pid,
                                                                   const std::string& bundleID,
                                                                   const std::vector<core::Win>& windows,
@@ -51,10 +62,7 @@ std::optional<core::AutoGroupDecision> AutoGrouping::ruleDecision(std::uint32_t 
     if (!grouped) {
         const auto groupedIDs = groupedWindows();
         const auto queued = queuedWindows();
-        std::set<std::string> ruled;
-        for (const auto& rule : rules) {
-            ruled.insert(rule.bundleID);
-        }
+        const auto ruled = ruledApps();
         const WindowIndex snapshot(windows);
         for (const auto& win : windows) {
             if (win.id >= window || isAmong(groupedIDs, win.id) || queued.contains(win.id)) {
@@ -86,10 +94,7 @@ void AutoGrouping::applyChangedRules() {
     if (!running || rules.empty()) {
         return;
     }
-    std::set<std::string> ruled;
-    for (const auto& rule : rules) {
-        ruled.insert(rule.bundleID);
-    }
+    const auto ruled = ruledApps();
     auto ascending = normalWindows();
     std::sort(ascending.begin(), ascending.end(),
               [](const core::Win& a, const core::Win& b) { return a.id < b.id; });
@@ -122,6 +127,9 @@ void AutoGrouping::applyChangedRules() {
 }
 
 void AutoGrouping::groupOpenWindowsOfApp(const std::string& bundleID) {
+    if (awaitedByOpenings().contains(bundleID)) {
+        return;
+    }
     for (const auto& app : platform::workspace::runningApplications(bundleID)) {
         const auto entries = engine->groupableWindows(std::set<std::int32_t>{app.pid});
         const auto order = core::groupsByRecency(engine->groups, numbersOf(normalWindows()));

@@ -55,6 +55,10 @@ std::vector<std::uint32_t> AutoGrouping::groupedWindows() const {
     return out;
 }
 
+std::set<std::string> AutoGrouping::awaitedByOpenings() const {
+    return presetAwaits ? presetAwaits() : std::set<std::string>{};
+}
+
 bool AutoGrouping::isAmong(const std::vector<std::uint32_t>& ascending, std::uint32_t window) {
     return std::binary_search(ascending.begin(), ascending.end(), window);
 }
@@ -77,7 +81,7 @@ void AutoGrouping::enqueue(std::uint32_t window, std::int32_t pid, const std::st
     const auto launched = launchedAt.find(pid);
     const bool leftToRestore =
         launched != launchedAt.end() && now - launched->second < core::launchRestoreSeconds;
-    if (leftToRestore || (presetAwaits && presetAwaits().contains(bundleID))) {
+    if (leftToRestore || awaitedByOpenings().contains(bundleID)) {
         queue.markSeen(std::vector<std::uint32_t>{window});
         return;
     }
@@ -181,10 +185,21 @@ void AutoGrouping::dropped(const core::NewWindowQueue::Item& item, bool timedOut
 }
 
 std::optional<ax::AXWindow> AutoGrouping::axWindow(std::uint32_t window, std::int32_t pid) {
-    if (const auto cached = elements.find(window); cached != elements.end()) {
-        return cached->second;
-    }
     if (engine->isStalled(pid)) {
+        return std::nullopt;
+    }
+    if (const auto cached = elements.find(window); cached != elements.end()) {
+        // A handle kept from the window's creation says nothing of whether its application still answers:
+        // one question costs a hung application one timeout, not one per attribute read after it.
+        const auto alive = cached->second.isAlive();
+        if (!alive) {
+            engine->markStalled(pid);
+            return std::nullopt;
+        }
+        if (*alive) {
+            return cached->second;
+        }
+        elements.erase(cached);
         return std::nullopt;
     }
     const auto list = ax::AXWindow::list(pid);
@@ -217,6 +232,10 @@ std::set<std::uint32_t> AutoGrouping::queuedWindows() const {
 
 void AutoGrouping::handleReady(const core::NewWindowQueue::Item& item,
                                std::optional<std::vector<core::Win>> given) {
+    // Queued before an opening of a saved group began to wait for its application.
+    if (awaitedByOpenings().contains(item.bundleID)) {
+        return;
+    }
     const auto windows = given ? std::move(*given) : normalWindowsNow();
     rescan(windows);
     std::vector<std::uint32_t> numbers;

@@ -35,19 +35,29 @@ std::string joined(const std::vector<std::string>& lines) {
 
 } // namespace
 
-std::vector<core::SavedGroup> withoutRepeats(const std::vector<core::SavedGroup>& groups,
+std::vector<core::SavedGroup> withoutRepeats(const std::vector<core::SavedGroup>& released,
+                                             const std::vector<core::SavedGroup>& pending,
                                              const std::string& salt) {
     using TabKey = std::tuple<std::string, std::optional<std::string>, std::optional<std::string>,
                               std::optional<std::string>>;
-    std::set<std::vector<TabKey>> seen;
-    std::vector<core::SavedGroup> out;
-    for (const auto& group : groups) {
+    const auto keyOf = [&](const core::SavedGroup& group) {
         std::vector<TabKey> key;
         for (const auto& tab : group.tabs) {
             const auto hidden = tab.hidingTitle(salt);
             key.emplace_back(hidden.bundleID, hidden.titleHash, hidden.normalizedHash, hidden.document);
         }
-        if (seen.insert(std::move(key)).second) {
+        return key;
+    };
+    // Look-alike groups are still distinct groups: each released group stands for at most one pending copy.
+    std::multiset<std::vector<TabKey>> unmatched;
+    for (const auto& group : released) {
+        unmatched.insert(keyOf(group));
+    }
+    std::vector<core::SavedGroup> out = released;
+    for (const auto& group : pending) {
+        if (const auto copy = unmatched.find(keyOf(group)); copy != unmatched.end()) {
+            unmatched.erase(copy);
+        } else {
             out.push_back(group);
         }
     }
@@ -309,11 +319,9 @@ std::string Session::ungroupAll(bool keep, bool revive) {
     }
     std::string label;
     if (keep) {
-        auto next = released;
-        next.insert(next.end(), base.begin(), base.end());
         // A group restored by hand while its older copy still waited would otherwise be kept twice, and
         // the file would grow with every quit.
-        pending = withoutRepeats(next, salt);
+        pending = withoutRepeats(released, base, salt);
         label = "지난 묶음으로 남김";
     } else {
         pending.clear();

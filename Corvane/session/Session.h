@@ -75,9 +75,11 @@ private:
     void dropOldGone(Date now);
 };
 
-// The groups with every later repeat of a group left out: two groups are the same when their tabs name the
-// same applications with the same (hashed) titles and documents, whatever their frames and windows.
-std::vector<core::SavedGroup> withoutRepeats(const std::vector<core::SavedGroup>& groups,
+// The released groups followed by the pending ones that repeat none of them, one for one: a pending group
+// repeats a released one when their tabs name the same applications with the same (hashed) titles and
+// documents, whatever their frames and windows. Released groups are all kept, however alike.
+std::vector<core::SavedGroup> withoutRepeats(const std::vector<core::SavedGroup>& released,
+                                             const std::vector<core::SavedGroup>& pending,
                                              const std::string& salt);
 
 } // namespace corvane::app

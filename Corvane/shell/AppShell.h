@@ -145,7 +145,8 @@ public:
     ui::AppMenuState menuState();
     void refreshUpdateBadge();
     void selectGroup(const core::Uuid& group);
-    void selectTab(const core::Uuid& group, int tab);
+    // The tab of that window in that group, while both are still there.
+    void selectTab(const core::Uuid& group, std::uint32_t window);
     void ungroupAll();
     void restoreGroups();
     void groupFrontApp();
@@ -171,7 +172,7 @@ public:
     void deletePreset(int index);
     void openPreset(int index);
     void presetOpened(const core::Preset& preset, const PresetOpener::Result& result);
-    // The modal alert that tells how an opening ended; with a refusal, the engine's reason.
+    // The modal alert that tells how an opening ended, in the user's language.
     static void presetResultAlert(const std::string& name, const PresetOpener::Result& result);
 
     // ---- The move to the Applications folder (AppShellMove.cpp)

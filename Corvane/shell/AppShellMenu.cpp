@@ -87,12 +87,15 @@ ui::AppMenuState AppShell::menuState() {
     for (const auto& group : engine->groups) {
         std::vector<std::string> titles;
         std::vector<std::optional<appkit::Image>> icons;
+        std::vector<std::uint32_t> windows;
         for (const auto& tab : group.tabs) {
             titles.push_back(tab.title);
             icons.push_back(engine->apps->icon(tab.pid));
+            windows.push_back(tab.windowID);
         }
         state.groups.push_back(std::move(titles));
         state.icons.push_back(std::move(icons));
+        state.windows.push_back(std::move(windows));
         state.active.push_back(group.active);
         state.groupIDs.push_back(group.id);
     }
@@ -145,10 +148,15 @@ void AppShell::selectGroup(const core::Uuid& group) {
     }
 }
 
-void AppShell::selectTab(const core::Uuid& group, int tab) {
+void AppShell::selectTab(const core::Uuid& group, std::uint32_t window) {
     dispatch::assertMain();
-    if (mayActOnWindows(*this) && stillGrouped(*engine, group)) {
-        log(engine->switchTab(group, tab, std::nullopt));
+    if (!mayActOnWindows(*this)) {
+        return;
+    }
+    const auto index = engine->groupIndex(group);
+    const auto tab = index ? engine->groups[std::size_t(*index)].indexOf(window) : std::nullopt;
+    if (tab) {
+        log(engine->switchTab(group, *tab, std::nullopt));
     }
 }
 

@@ -111,8 +111,8 @@ void AppShell::presetResultAlert(const std::string& name, const PresetOpener::Re
         alert.informativeText = info;
     } else {
         alert.messageText = L10n::t("app.preset.failed", name);
-        // The engine's own words say more than the count of windows when it refused the group.
-        alert.informativeText = result.refusal ? *result.refusal : L10n::t("app.preset.failedInfo");
+        // The engine's reason is a log line, not the user's language: the log keeps it.
+        alert.informativeText = L10n::t(result.refusal ? "app.preset.refusedInfo" : "app.preset.failedInfo");
     }
     if (result.folderHint) {
         alert.informativeText += "\n\n" + L10n::t("app.preset.folderHint");

@@ -126,6 +126,8 @@ void AppMenu::addGroups(const State& snapshot) {
             return icons[std::size_t(index)];
         };
         const auto* id = entry(snapshot.groupIDs, i);
+        static const std::vector<std::uint32_t> noWindows;
+        const auto& windows = entry(snapshot.windows, i) ? snapshot.windows[i] : noWindows;
         appkit::MenuItem item;
         item.title = groupTitle(titles, active);
         item.tag = int(i);
@@ -147,16 +149,17 @@ void AppMenu::addGroups(const State& snapshot) {
             appkit::MenuItem tab;
             tab.title = truncateTitle(titles[j], tabTitleLimit);
             tab.tag = int(i);
-            tab.representedObject = int(j);
+            if (j < windows.size()) {
+                tab.representedObject = windows[j];
+            }
             tab.state = int(j) == active ? appkit::ControlState::on : appkit::ControlState::off;
             tab.image = iconAt(int(j));
             if (id) {
                 tab.action = [this, group = *id](const appkit::MenuItem& chosen) {
                     dispatch::assertMain();
-                    const auto* index = std::any_cast<int>(&chosen.representedObject);
-                    const int tabIndex = index ? *index : 0;
-                    if (onSelectTab) {
-                        onSelectTab(group, tabIndex);
+                    const auto* window = std::any_cast<std::uint32_t>(&chosen.representedObject);
+                    if (window && onSelectTab) {
+                        onSelectTab(group, *window);
                     } else if (onSelectGroup) {
                         onSelectGroup(group);
                     }

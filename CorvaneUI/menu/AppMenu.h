@@ -55,7 +55,8 @@ public:
     const std::shared_ptr<platform::appkit::Menu> menu;
     const std::function<State()> state;
     std::function<void(const core::Uuid&)> onSelectGroup;
-    std::function<void(const core::Uuid&, int)> onSelectTab;
+    // The group and the window of the chosen tab.
+    std::function<void(const core::Uuid&, std::uint32_t)> onSelectTab;
     std::function<void()> onUngroupAll;
     std::function<void()> onRestore;
     std::function<void()> onGroupApp;

@@ -3,6 +3,7 @@
 #include "core/common/Uuid.h"
 #include "platform/appkit/Image.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ struct AppMenuState {
     std::vector<int> active;
     // Each group's id: a choice names its group by id, so a group gone since the snapshot is chosen as none.
     std::vector<core::Uuid> groupIDs;
+    // Each tab's window number, by group: a choice names its tab by window, so a tab gone since the snapshot
+    // is chosen as none rather than the tab that took its place. A tab without one chooses its group.
+    std::vector<std::vector<std::uint32_t>> windows;
 };
 
 } // namespace corvane::ui

@@ -2,6 +2,8 @@
 
 #include "app/engine/EngineFixture.h"
 #include "core/log/EventLog.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/sim/VirtualScheduler.h"
 
 #include <algorithm>
 #include <chrono>
@@ -258,6 +260,34 @@ TEST_F(AutoGroupingTest, WindowsOfApplicationsASavedGroupAwaitsAreLeftAlone) {
     EXPECT_TRUE(engine->groups.empty());
     EXPECT_TRUE(autoGrouping->queue.seen().contains(n3));
     EXPECT_FALSE(logged("새 창 " + n(n3) + " com.example.notes"));
+}
+
+TEST_F(AutoGroupingTest, ANewWindowOfAHungApplicationCostsTheMainThreadAtMostOneMessagingTimeout) {
+    group({n1, m1});
+    start();
+    // The clock's moves on the main thread, less the test's own steps, are the time main-thread work took;
+    // the engine's probe of a hung application runs on a background queue and does not count.
+    std::uint64_t last = platform::dispatch::uptimeNanos();
+    std::chrono::nanoseconds onMain{0};
+    desk->virtualScheduler()->setTimeMovedHook([&](std::uint64_t now) {
+        if (platform::dispatch::isMain()) {
+            onMain += std::chrono::nanoseconds(now - last);
+        }
+        last = now;
+    });
+    const auto n3 = desk->addWindow(notes, {.frame = {200, 200, 700, 500}, .title = "Plans"});
+    desk->hang(notes);
+    constexpr auto step = 1ms;
+    constexpr int steps = 4000;
+    for (int i = 0; i < steps; ++i) {
+        desk->advance(step);
+    }
+    desk->virtualScheduler()->setTimeMovedHook({});
+
+    EXPECT_LE(onMain - steps * step, 1100ms);
+    EXPECT_TRUE(engine->isStalled(notes));
+    EXPECT_TRUE(logged(n(n3) + ": 묶지 않음 (한도 2.0초, 창 정보를 못 읽음)"));
+    EXPECT_EQ(tabsOf(0), (std::vector<std::uint32_t>{n1, m1}));
 }
 
 // A new window's decision asks about many windows at once through this list rather than the engine's set:

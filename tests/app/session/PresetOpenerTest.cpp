@@ -194,7 +194,7 @@ TEST_F(PresetOpenerTest, AnUnreadableDocumentIsNotOpened) {
     EXPECT_EQ(documentURL(urlOf(plan)), urlOf(plan));
 }
 
-TEST_F(PresetOpenerTest, TheResultAlertNamesTheMissingTabsOrTheEnginesReason) {
+TEST_F(PresetOpenerTest, TheResultAlertNamesTheMissingTabsOrThatTheGroupWasRefused) {
     platform::appkit::ensureApplication();
     core::L10n::setLanguage(core::Language::en);
     std::vector<std::pair<std::string, std::string>> shown;
@@ -211,7 +211,10 @@ TEST_F(PresetOpenerTest, TheResultAlertNamesTheMissingTabsOrTheEnginesReason) {
     EXPECT_EQ(shown[1].first, "Couldn’t open “Work”");
     EXPECT_TRUE(
         shown[1].second.starts_with("Fewer than two of its windows could be found.\n\nIf macOS asked"));
-    EXPECT_EQ(shown[2].second, "101 는 전체 화면");
+    EXPECT_EQ(
+        shown[2].second,
+        "Its windows were found, but they couldn’t be grouped. One of them may be in full screen, or its "
+        "app may not be responding.");
 }
 
 } // namespace

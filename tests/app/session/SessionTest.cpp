@@ -209,7 +209,7 @@ TEST_F(SessionTest, TwoSavesWithoutAChangeWriteOnce) {
     EXPECT_EQ(core::SessionFile::load(core::SessionFile::file())->savedAt, stamp);
 }
 
-TEST(SessionRepeats, ALaterRepeatOfAGroupIsLeftOut) {
+TEST(SessionRepeats, APendingCopyOfAReleasedGroupIsLeftOut) {
     const core::SavedTab a("com.example.notes", "Groceries", {0, 0, 800, 600}, {800, 600});
     const core::SavedTab b("com.example.mail", "Inbox", {0, 0, 700, 500}, {700, 500});
     auto aMoved = a;
@@ -218,10 +218,38 @@ TEST(SessionRepeats, ALaterRepeatOfAGroupIsLeftOut) {
     const std::string salt(32, 'a');
     const auto hidden = core::SavedGroup({a.hidingTitle(salt), b.hidingTitle(salt)}, 0);
     const auto list =
-        withoutRepeats({core::SavedGroup({aMoved, b}, 1), hidden, core::SavedGroup({b, a}, 0)}, salt);
+        withoutRepeats({core::SavedGroup({aMoved, b}, 1)}, {hidden, core::SavedGroup({b, a}, 0)}, salt);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].active, 1);
     EXPECT_EQ(list[1].tabs[0].bundleID, "com.example.mail");
+}
+
+// Look-alike groups (same applications, titles and documents) are distinct groups: only a pending copy
+// of a released group goes, and each released group takes at most one copy with it.
+TEST(SessionRepeats, LookAlikeGroupsAreKeptAndCopiesGoOneForOne) {
+    const core::SavedTab u("com.example.editor", "Untitled", {0, 0, 700, 500}, {700, 500});
+    const core::SavedTab v("com.example.editor", "Notes", {0, 0, 700, 500}, {700, 500});
+    const std::string salt(32, 'b');
+    const core::SavedGroup alike({u, u}, 0);
+    const core::SavedGroup copy({u.hidingTitle(salt), u.hidingTitle(salt)}, 0);
+    const core::SavedGroup other({u, v}, 0);
+    struct Case {
+        const char* name;
+        std::vector<core::SavedGroup> released;
+        std::vector<core::SavedGroup> pending;
+        std::size_t kept;
+    };
+    const std::vector<Case> cases{
+        {"two released look-alikes", {alike, alike}, {}, 2},
+        {"two pending look-alikes", {}, {copy, copy}, 2},
+        {"one released, two pending copies", {alike}, {copy, copy}, 2},
+        {"two released, two pending copies", {alike, alike}, {copy, copy}, 2},
+        {"two released, three pending copies", {alike, alike}, {copy, copy, copy}, 3},
+        {"a different group stays", {alike}, {other, copy}, 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(withoutRepeats(c.released, c.pending, salt).size(), c.kept) << c.name;
+    }
 }
 
 } // namespace

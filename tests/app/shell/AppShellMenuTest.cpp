@@ -65,13 +65,32 @@ TEST_F(ShellMenu, ChoosingATabInTheStatusMenuSwitchesToIt) {
     EXPECT_EQ(frontmostOf({n1, m1}), m1);
 }
 
+TEST_F(ShellMenu, ATabThatClosedWhileTheMenuWasOpenIsChosenAsNothing) {
+    group({n1, n2, m1});
+    auto menu = open();
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(menu->choose(indexOf(*menu, "Groceries")));
+    auto tabs = menu->openSubmenu();
+    ASSERT_TRUE(tabs);
+    // Recipes closes while the user reads the list; Inbox is now the second tab.
+    desk->destroyWindow(n2);
+    desk->advance(1s);
+    desk->runUntilIdle();
+    ASSERT_EQ(engine->groups.at(0).tabs.size(), 2u);
+
+    ASSERT_TRUE(tabs->choose(1));
+    desk->runUntilIdle();
+    EXPECT_EQ(engine->groups.at(0).active, 0) << "Inbox is not chosen in its place";
+    EXPECT_EQ(frontmostOf({n1, m1}), n1);
+}
+
 TEST_F(ShellMenu, AGroupThatVanishedWhileTheMenuWasOpenIsChosenAsNothing) {
     const auto first = group({n1, n2});
     const auto snapshot = shell->menuState();
     engine->ungroupAll();
     desk->runUntilIdle();
     const auto left = group({n2, m1});
-    shell->selectTab(first, 1);
+    shell->selectTab(first, n2);
     shell->selectGroup(first);
     desk->runUntilIdle();
     EXPECT_EQ(engine->groups.at(0).id, left);
@@ -84,7 +103,7 @@ TEST_F(ShellMenu, WithoutThePermissionWindowCommandsShowOnboardingAndChangeNothi
     shell->active = false;
     const std::vector<std::pair<const char*, std::function<void()>>> commands{
         {"select group", [&] { shell->selectGroup(id); }},
-        {"select tab", [&] { shell->selectTab(id, 1); }},
+        {"select tab", [&] { shell->selectTab(id, m1); }},
         {"ungroup all", [&] { shell->ungroupAll(); }},
         {"restore", [&] { shell->restoreGroups(); }},
         {"group the front app", [&] { shell->groupFrontApp(); }},

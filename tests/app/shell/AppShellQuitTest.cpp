@@ -1,5 +1,7 @@
 #include "Corvane/autogroup/AutoGrouping.h"
+#include "Corvane/session/Session.h"
 #include "app/shell/ShellFixture.h"
+#include "core/store/SessionFile.h"
 #include "platform/sim/VirtualScheduler.h"
 
 #include <csignal>
@@ -55,6 +57,33 @@ TEST_F(Quit, TheMenusQuitCommandQuitsAndEndsWithStatusZero) {
     shell->quitNow();
     EXPECT_TRUE(shell->quitting);
     EXPECT_EQ(exits, std::vector<int>{0});
+}
+
+// Two groups that only differ by their windows: the same application and the same titles.
+TEST_F(Quit, LookAlikeGroupsBothComeBackAfterQuittingAndStartingAgain) {
+    const auto editor = desk->addApp({.pid = 520, .bundleID = "com.example.editor", .name = "Editor"});
+    std::vector<std::uint32_t> untitled;
+    for (int i = 0; i < 4; ++i) {
+        untitled.push_back(desk->addWindow(
+            editor, {.frame = {100.0 + 40 * i, 100.0 + 30 * i, 700, 500}, .title = "Untitled"}));
+    }
+    desk->runUntilIdle();
+    group({untitled[0], untitled[1]});
+    group({untitled[2], untitled[3]});
+
+    shell->quit();
+    const auto file = core::SessionFile::load(core::SessionFile::file());
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->groups.size(), 2u);
+    ASSERT_TRUE(engine->groups.empty());
+
+    remake(false);
+    shell->start();
+    desk->advance(10s);
+    desk->runUntilIdle();
+    ASSERT_EQ(engine->groups.size(), 2u);
+    EXPECT_EQ(engine->groupedWindowIDs(), std::set<std::uint32_t>(untitled.begin(), untitled.end()));
+    EXPECT_TRUE(shell->session->pending.empty());
 }
 
 TEST_F(Quit, PowerOffLogsButDoesNotQuit) {

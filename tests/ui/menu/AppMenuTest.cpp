@@ -72,19 +72,20 @@ TEST_F(AppMenuTest, TheFindItemShowsTheShortcutOnlyWhenItIsOn) {
     EXPECT_EQ(platform::appkit::keyEquivalentText(findItem()), "⌃⌥F");
 }
 
-TEST_F(AppMenuTest, ChoosingATabNamesItsGroupByIdAndAVanishedGroupIsNamedAsSnapshotted) {
+TEST_F(AppMenuTest, ChoosingATabNamesItsGroupByIdAndItsWindowAsSnapshotted) {
     const auto third = core::Uuid::random();
     snapshot.groups = {{"a"}, {"b"}, {"c1", "c2"}};
     snapshot.groupIDs = {core::Uuid::random(), core::Uuid::random(), third};
-    std::vector<std::pair<core::Uuid, int>> chosen;
-    menu->onSelectTab = [&](const core::Uuid& id, int tab) { chosen.emplace_back(id, tab); };
+    snapshot.windows = {{11}, {12}, {13, 14}};
+    std::vector<std::pair<core::Uuid, std::uint32_t>> chosen;
+    menu->onSelectTab = [&](const core::Uuid& id, std::uint32_t window) { chosen.emplace_back(id, window); };
     rebuilt();
     const auto& groupItem = menu->menu->items.at(6);
     ASSERT_TRUE(groupItem.submenu);
     const auto& tab = groupItem.submenu->items.at(1);
     tab.action(tab);
     ASSERT_EQ(chosen.size(), 1u);
-    EXPECT_EQ(chosen[0], std::make_pair(third, 1));
+    EXPECT_EQ(chosen[0], std::make_pair(third, std::uint32_t{14}));
     EXPECT_EQ(test::shown(*groupItem.submenu), (Lines{"c1 [x]", "c2"}));
     EXPECT_EQ(groupItem.toolTip, "c1\nc2");
 }

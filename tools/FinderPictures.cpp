@@ -10,6 +10,8 @@
 #include "platform/appkit/Window.h"
 #include "platform/sim/Desktop.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLineEdit>
 
 #include <chrono>
@@ -26,6 +28,8 @@ constexpr platform::Pid notesPid = 501;
 
 void settle(platform::sim::Desktop& desk) {
     desk.advance(std::chrono::milliseconds(300));
+    // Rows the list let go of are deleted when the main loop turns, which this program has none of.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     desk.runUntilIdle();
 }
 
@@ -36,7 +40,9 @@ std::vector<ui::TabFinderEntry> entries() {
     const std::string group2 = "Mail · " + L10n::t("tabFinder.group", std::int64_t(2));
     return {
         {icon, "Groceries", group1, {"Groceries", "Notes"}},
-        {icon, "Trip to the coast — packing list, bookings, ferry times and the campsite", group1,
+        {icon,
+         "Trip to the coast — packing list, bookings, ferry times and the campsite",
+         group1,
          {"Trip", "Notes"}},
         {icon, "会議のメモ", group1, {"会議のメモ", "Notes"}},
         {std::nullopt, "Inbox", group2, {"Inbox", "Mail"}},
@@ -54,15 +60,17 @@ bool renderFinder(platform::sim::Desktop& desk, const QDir& folder, core::Langua
     }
     settle(desk);
     finder.window().display();
-    const bool ok = savePicture(finder.window().image(), folder,
-                                pictureName(nothingFound ? "tab-finder-none" : "tab-finder", language, appearance));
+    const bool ok =
+        savePicture(finder.window().image(), folder,
+                    pictureName(nothingFound ? "tab-finder-none" : "tab-finder", language, appearance));
     finder.close();
     return ok;
 }
 
 bool renderPrompt(platform::sim::Desktop& desk, const QDir& folder, core::Language language,
                   appkit::Appearance appearance, bool preset) {
-    auto built = preset ? ui::NamePrompt::alert(L10n::t("tabBar.savePresetTitle"), L10n::t("tabBar.savePresetInfo"), "")
+    auto built = preset ? ui::NamePrompt::alert(L10n::t("tabBar.savePresetTitle"),
+                                                L10n::t("tabBar.savePresetInfo"), "")
                         : ui::NamePrompt::alert(L10n::t("tabBar.renameTitle"), std::nullopt, "Groceries");
     auto& alert = *built.alert;
     alert.layout();
@@ -71,8 +79,9 @@ bool renderPrompt(platform::sim::Desktop& desk, const QDir& folder, core::Langua
     alert.show();
     settle(desk);
     alert.window().display();
-    const bool ok = savePicture(alert.window().image(), folder,
-                                pictureName(preset ? "name-prompt-group" : "name-prompt-tab", language, appearance));
+    const bool ok =
+        savePicture(alert.window().image(), folder,
+                    pictureName(preset ? "name-prompt-group" : "name-prompt-tab", language, appearance));
     alert.window().close();
     return ok;
 }

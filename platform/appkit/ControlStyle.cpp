@@ -15,6 +15,7 @@ namespace platform::appkit {
 namespace {
 
 constexpr double checkBoxRadius = 3.5;
+constexpr double defaultButtonRadius = 4;
 
 bool isDark(const QWidget* widget) {
     return effectiveAppearance(widget) == Appearance::darkAqua;
@@ -39,7 +40,8 @@ void drawCheckBox(const QStyleOption* option, QPainter* painter, const QWidget* 
     const bool enabled = option->state & QStyle::State_Enabled;
     const bool on = option->state & (QStyle::State_On | QStyle::State_NoChange);
     const double side = std::min(option->rect.width(), option->rect.height()) - 1;
-    const QRectF box(option->rect.x() + 0.5, option->rect.y() + (option->rect.height() - side) / 2, side, side);
+    const QRectF box(option->rect.x() + 0.5, option->rect.y() + (option->rect.height() - side) / 2, side,
+                     side);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (!enabled) {
@@ -69,18 +71,39 @@ void drawCheckBox(const QStyleOption* option, QPainter* painter, const QWidget* 
     painter->restore();
 }
 
+// The default button: flat in the colour its option carries (the accent), a shade darker while pressed.
+void drawDefaultButton(const QStyleOptionButton& option, QPainter* painter) {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    QColor fill = option.palette.color(QPalette::Button);
+    if (option.state & QStyle::State_Sunken) {
+        fill = fill.darker(115);
+    }
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5), defaultButtonRadius,
+                         defaultButtonRadius);
+    painter->fillPath(shape, fill);
+    painter->restore();
+}
+
 } // namespace
 
 ControlStyle::ControlStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
 void ControlStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                  const QWidget* widget) const {
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    if (element == PE_PanelButtonCommand && button &&
+        (button->features & QStyleOptionButton::DefaultButton) && (button->state & State_Enabled)) {
+        drawDefaultButton(*button, painter);
+        return;
+    }
     if (element == PE_IndicatorCheckBox) {
         drawCheckBox(option, painter, widget);
         return;
     }
-    const bool edged = element == PE_Frame || element == PE_FrameLineEdit || element == PE_PanelButtonCommand ||
-                       element == PE_IndicatorRadioButton;
+    const bool edged = element == PE_Frame || element == PE_FrameLineEdit ||
+                       element == PE_PanelButtonCommand || element == PE_IndicatorRadioButton;
     if (edged && isDark(widget)) {
         QProxyStyle::drawPrimitive(element, withVisibleEdges(*option).get(), painter, widget);
         return;

@@ -82,13 +82,15 @@ QStringList textFamilies() {
     if (found != known.end()) {
         return found->second;
     }
-    // The face the system font resolves to: its family name may be an alias ("Sans Serif") that a face
-    // listed after it would otherwise win over, Latin letters and all.
+    // The face the system font resolves to (its family name may be an alias such as "Sans Serif").
     QStringList families{QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family()};
     if (const auto tag = ideographTag(language())) {
+        // The language's face first, Latin letters included, as the system's own face for such a language
+        // is: a face after the first is asked only once per process for a missing character, whatever
+        // language is shown later.
         const QString face = preferredFace(*tag);
         if (!face.isEmpty() && !families.contains(face)) {
-            families.push_back(face);
+            families.push_front(face);
         }
     }
     known.emplace(language(), families);

@@ -16,8 +16,8 @@ namespace platform::appkit {
 void setTextLanguage(std::string_view language);
 const std::string& textLanguage();
 
-// The families a font of the interface is looked up in, in order: the system face, then the face the font
-// configuration prefers for the text language's ideographs (none for a language without them).
+// The families a font of the interface is looked up in, in order: for a language with ideographs of its
+// own the face the font configuration prefers for it, then the system face.
 QStringList textFamilies();
 
 // The application's default font for the text language (called when the application is made).

@@ -14,7 +14,8 @@ class ProgressIndicatorTest : public AppkitFixture {
 protected:
     void SetUp() override {
         AppkitFixture::SetUp();
-        window = std::make_unique<appkit::Window>(appkit::Rect{300, 300, 40, 40}, appkit::StyleMask::borderless);
+        window =
+            std::make_unique<appkit::Window>(appkit::Rect{300, 300, 40, 40}, appkit::StyleMask::borderless);
         window->setContentView(&indicator);
         window->orderFrontRegardless();
         desk->runUntilIdle();

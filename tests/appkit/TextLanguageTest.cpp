@@ -35,10 +35,10 @@ protected:
 TEST_F(TextLanguageTest, JapaneseIdeographsAreDrawnFromAJapaneseFace) {
     appkit::setTextLanguage("ja");
     const QStringList families = appkit::textFamilies();
-    ASSERT_EQ(families.size(), 2) << "the system face, then one for the ideographs";
-    EXPECT_TRUE(QFontDatabase::writingSystems(families[1]).contains(QFontDatabase::Japanese))
-        << families[1].toStdString();
-    EXPECT_TRUE(QApplication::font().families().contains(families[1])) << "plain controls use it too";
+    ASSERT_EQ(families.size(), 2) << "a face for the language, then the system face";
+    EXPECT_TRUE(QFontDatabase::writingSystems(families[0]).contains(QFontDatabase::Japanese))
+        << families[0].toStdString();
+    EXPECT_EQ(QApplication::font().families(), families) << "plain controls use it too";
 
     EXPECT_NE(drawn("ja"), drawn("zh-Hans")) << "the same characters in the forms of each language";
     appkit::setTextLanguage("en");

@@ -262,13 +262,17 @@ TEST_F(TabFinderTest, InDarkModeTheFieldAndTheTitlesAreDrawnInDarkColoursAndFoll
     const auto* title = finder->table().cellWidget(0, 0)->findChild<QLabel*>();
     ASSERT_TRUE(title);
     ASSERT_EQ(title->text(), "Groceries");
-    EXPECT_LT(shownAt(*finder, finder->field(), {6, finder->field().height() / 2}).lightnessF(), 0.3)
+    EXPECT_LT(shownAt(*finder, finder->field(), {finder->field().width() - 12, finder->field().height() / 2})
+                  .lightnessF(),
+              0.3)
         << "the search field is dark";
     EXPECT_GT(lightestShown(*finder, *title), 0.7) << "the title is light on the dark list";
 
     desk->setDarkAppearance(false);
     desk->runUntilIdle();
     finder->window().display();
-    EXPECT_GT(shownAt(*finder, finder->field(), {6, finder->field().height() / 2}).lightnessF(), 0.9);
+    EXPECT_GT(shownAt(*finder, finder->field(), {finder->field().width() - 12, finder->field().height() / 2})
+                  .lightnessF(),
+              0.9);
     EXPECT_EQ(finder->selectedRow(), 0) << "the selection stays through the switch";
 }

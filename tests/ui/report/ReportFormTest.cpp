@@ -9,6 +9,7 @@
 #include "support/DesktopFixture.h"
 #include "support/TempHome.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 

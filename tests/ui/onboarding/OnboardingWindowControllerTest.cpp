@@ -166,7 +166,13 @@ TEST_F(OnboardingTest, theTitleShowsOnceAsTheHeadingOverAnUnmarkedTitleBar) {
 TEST_F(OnboardingTest, theWaitingIndicatorTurnsWhileThePermissionIsAwaited) {
     make();
     controller->show();
-    auto* spinner = controller->window->contentView()->findChild<platform::appkit::ProgressIndicator*>();
+    // The indicator is no meta-object type of its own: found by its class.
+    platform::appkit::ProgressIndicator* spinner = nullptr;
+    for (auto* view : controller->window->contentView()->findChildren<QWidget*>()) {
+        if (auto* found = dynamic_cast<platform::appkit::ProgressIndicator*>(view)) {
+            spinner = found;
+        }
+    }
     ASSERT_TRUE(spinner);
     EXPECT_TRUE(spinner->isAnimating());
     const QRect area(spinner->mapTo(spinner->window(), QPoint()), spinner->size());

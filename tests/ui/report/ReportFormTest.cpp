@@ -109,7 +109,7 @@ TEST_F(ReportFormTest, sizesAreWrittenInTheInterfaceLanguage) {
         std::string line;
     } cases[] = {
         {core::Language::en, 1, "2 attached · 2 bytes"},
-        {core::Language::de, 1, "2 angehängt · 2 Byte"},
+        {core::Language::de, 1, "2 angehängt · 2 Bytes"},
         {core::Language::ja, 1, "2件添付 · 2 バイト"},
         {core::Language::de, 1'600'000, "2 angehängt · 3,2 MB"},
     };

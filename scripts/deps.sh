@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Corvane builds with, only those that are missing. clang-19 and its runtime
-# (libFuzzer, the sanitizers, llvm-19 for readable stacks) build the fuzz preset.
+# (libFuzzer, the sanitizers, llvm-19 for readable stacks) build the fuzz preset. The IPA Gothic face draws
+# Japanese text in Japanese forms (the WenQuanYi face draws Chinese ones); the font configuration library
+# picks between them by the interface's language.
 set -euo pipefail
 
 packages=(cmake ninja-build ccache g++ lld pkg-config clang-format libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-          libssl-dev libicu-dev libcurl4-openssl-dev qt6-base-dev fonts-dejavu-core fonts-wqy-microhei
+          libssl-dev libicu-dev libcurl4-openssl-dev qt6-base-dev libfontconfig-dev fonts-dejavu-core
+          fonts-wqy-microhei fonts-ipafont-gothic
           clang-19 libclang-rt-19-dev llvm-19)
 
 missing=()

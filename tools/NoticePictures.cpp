@@ -1,6 +1,7 @@
 #include "tools/NoticePictures.h"
 #include "tools/PictureFile.h"
 
+#include "CorvaneUI/form/InterfaceLanguage.h"
 #include "CorvaneUI/onboarding/OnboardingWindowController.h"
 #include "CorvaneUI/report/ReportForm.h"
 #include "core/store/SettingsStore.h"
@@ -15,8 +16,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace corvane;
@@ -33,12 +37,39 @@ bool saveWindow(platform::sim::Desktop& desk, appkit::Window& window, appkit::Ap
     return savePicture(window.image(), folder, name);
 }
 
+// What the report form holds in its picture.
+enum class Attachments { none, attached, refused };
+
+// Files of the given sizes in the folder (sparse: only their sizes count).
+std::vector<std::filesystem::path> files(const QTemporaryDir& home,
+                                         const std::vector<std::uintmax_t>& sizes) {
+    std::vector<std::filesystem::path> made;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const std::filesystem::path path = home.filePath(QStringLiteral("photo-%1.png").arg(i)).toStdString();
+        std::ofstream(path).close();
+        std::filesystem::resize_file(path, sizes[i]);
+        made.push_back(path);
+    }
+    return made;
+}
+
+void fillForm(ui::ReportForm& form, Attachments attachments, const QTemporaryDir& home) {
+    if (attachments == Attachments::none) {
+        return;
+    }
+    form.attach(files(home, {2'400'000, 350'000}));
+    if (attachments == Attachments::refused) {
+        form.attach(files(home, {1, 2, 3, 4, 5, 6}));
+    }
+}
+
 struct AlertSpec {
     std::string name;
     std::string message;
     std::string info;
     std::vector<std::string> buttons;
     bool withForm = false;
+    Attachments attachments = Attachments::none;
 };
 
 std::vector<AlertSpec> alerts() {
@@ -53,6 +84,18 @@ std::vector<AlertSpec> alerts() {
          L10n::t("app.report.info"),
          {L10n::t("app.crash.send"), L10n::t("app.crash.dismiss")},
          true},
+        {"report-attached",
+         L10n::t("app.report.title"),
+         L10n::t("app.report.info"),
+         {L10n::t("app.crash.send"), L10n::t("app.crash.dismiss")},
+         true,
+         Attachments::attached},
+        {"report-refused",
+         L10n::t("app.report.title"),
+         L10n::t("app.report.info"),
+         {L10n::t("app.crash.send"), L10n::t("app.crash.dismiss")},
+         true,
+         Attachments::refused},
         {"report-sent",
          L10n::t("app.report.sent"),
          L10n::t("app.report.sentInfo", std::string("R-2041"), std::string("support@halvory.kr")),
@@ -79,24 +122,31 @@ bool renderNotices(platform::sim::Desktop& desk, const QDir& folder) {
     core::SettingsStore store((home.path() + "/settings.json").toStdString(),
                               std::chrono::system_clock::now());
     bool ok = true;
-    for (const auto language : {core::Language::en, core::Language::de}) {
-        L10n::setLanguage(language);
-        const std::string suffix = "-" + core::toString(language);
-        for (const auto appearance : {appkit::Appearance::aqua, appkit::Appearance::darkAqua}) {
-            const std::string look = appearance == appkit::Appearance::aqua ? "-light" : "-dark";
-            for (const bool trusted : {false, true}) {
-                desk.setTrusted(trusted);
+    for (const auto language : pictureLanguages) {
+        ui::adoptInterfaceLanguage(language);
+        for (const auto appearance : pictureAppearances) {
+            const struct {
+                const char* name;
+                bool trusted;
+                std::optional<core::Modifier> dragModifier;
+            } pages[] = {{"onboarding-permission", false, std::nullopt},
+                         {"onboarding-ready", true, std::nullopt},
+                         {"onboarding-ready-modifier", true, core::Modifier::shift}};
+            for (const auto& page : pages) {
+                desk.setTrusted(page.trusted);
+                store.update([&page](core::Settings& s) { s.dragModifier = page.dragModifier; });
+                const bool trusted = page.trusted;
                 ui::OnboardingWindowController onboarding(store, [trusted] { return trusted; });
                 onboarding.window->setAppearance(appearance);
                 onboarding.show();
                 ok = saveWindow(desk, *onboarding.window, appearance, folder,
-                                std::string("onboarding-") + (trusted ? "ready" : "permission") + look +
-                                    suffix) &&
+                                pictureName(page.name, language, appearance)) &&
                      ok;
                 onboarding.window->close();
             }
             for (const auto& spec : alerts()) {
                 ui::ReportForm form;
+                fillForm(form, spec.attachments, home);
                 appkit::Alert alert;
                 alert.messageText = spec.message;
                 alert.informativeText = spec.info;
@@ -110,12 +160,14 @@ bool renderNotices(platform::sim::Desktop& desk, const QDir& folder) {
                 alert.window().setAppearance(appearance);
                 alert.layout();
                 alert.show();
-                ok = saveWindow(desk, alert.window(), appearance, folder, spec.name + look + suffix) && ok;
+                ok = saveWindow(desk, alert.window(), appearance, folder,
+                                pictureName(spec.name, language, appearance)) &&
+                     ok;
                 alert.window().close();
             }
         }
     }
-    L10n::setLanguage(core::Language::system);
+    ui::adoptInterfaceLanguage(core::Language::system);
     desk.setTrusted(true);
     return ok;
 }

@@ -3,6 +3,8 @@
 #include "SettingsPictures.h"
 #include "tools/PictureFile.h"
 
+#include "CorvaneUI/form/InterfaceLanguage.h"
+#include "CorvaneUI/settings/RuleListEditor.h"
 #include "CorvaneUI/settings/SettingsWindowController.h"
 #include "core/store/SettingsStore.h"
 #include "core/text/L10n.h"
@@ -60,6 +62,34 @@ void fill(core::SettingsStore& store, core::Language language) {
     });
 }
 
+std::string nameSuffix(core::Language language, appkit::Appearance appearance) {
+    return pictureName("", language, appearance);
+}
+
+// The grouping pane with a new rule's title open for typing.
+bool renderRuleEditing(sim::Desktop& desk, ui::SettingsWindowController& controller, const QDir& folder,
+                       const std::string& suffix) {
+    controller.show(ui::SettingsPane::grouping);
+    desk.runUntilIdle();
+    // The editor is no meta-object type of its own: found by its class among the views shown.
+    auto* content = controller.window().contentView();
+    ui::RuleListEditor* rules = nullptr;
+    for (auto* view : content->findChildren<QWidget*>()) {
+        if (auto* editor = dynamic_cast<ui::RuleListEditor*>(view); editor && editor->isVisibleTo(content)) {
+            rules = editor;
+        }
+    }
+    if (!rules) {
+        std::fprintf(stderr, "strip-pictures: the grouping pane has no rule editor\n");
+        return false;
+    }
+    rules->add("com.example.sketch");
+    desk.advance(std::chrono::seconds(1));
+    desk.runUntilIdle();
+    controller.window().display();
+    return savePicture(controller.window().image(), folder, "settings-rule-editing" + suffix);
+}
+
 } // namespace
 
 bool renderSettingsPictures(sim::Desktop& desk, const QDir& folder) {
@@ -72,8 +102,10 @@ bool renderSettingsPictures(sim::Desktop& desk, const QDir& folder) {
     for (const auto language : languages) {
         core::SettingsStore store(core::SettingsStore::defaultURL(), std::chrono::system_clock::now());
         fill(store, language);
-        core::L10n::setLanguage(language);
+        ui::adoptInterfaceLanguage(language);
         for (const auto appearance : {appkit::Appearance::aqua, appkit::Appearance::darkAqua}) {
+            // Each appearance starts from the same lists (the rule being edited is not kept).
+            fill(store, language);
             ui::SettingsWindowController controller(store);
             controller.window().setAppearance(appearance);
             for (const auto& [pane, name] : panes) {
@@ -87,10 +119,11 @@ bool renderSettingsPictures(sim::Desktop& desk, const QDir& folder) {
                 }
                 ok = savePicture(controller.window().image(), folder, file) && ok;
             }
+            ok = renderRuleEditing(desk, controller, folder, nameSuffix(language, appearance)) && ok;
             controller.window().orderOut();
         }
     }
-    core::L10n::setLanguage(core::Language::system);
+    ui::adoptInterfaceLanguage(core::Language::system);
     qputenv("HOME", previousHome);
     return ok;
 }

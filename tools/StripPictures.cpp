@@ -1,5 +1,6 @@
-// Renders the tab strip and the drop preview in their main states, and the settings window at each pane,
-// into PNG files, for looking at them:
+// Renders every window of Corvane into PNG files, for looking at them: the tab strip and the drop preview
+// in their main states, the settings window at each pane, the tab finder, the name prompt, the status icon
+// and menu, onboarding, the crash notice and the report and move alerts:
 //
 //   strip-pictures OUTPUT-FOLDER
 //
@@ -13,6 +14,8 @@
 #include "platform/appkit/ScreenGeometry.h"
 #include "platform/appkit/Window.h"
 #include "platform/sim/Desktop.h"
+#include "tools/FinderPictures.h"
+#include "tools/MenuPictures.h"
 #include "tools/NoticePictures.h"
 #include "tools/PictureFile.h"
 
@@ -164,6 +167,8 @@ int main(int argc, char** argv) {
     ok = renderPreviews(*desk, folder) && ok;
     ok = renderSettingsPictures(*desk, folder) && ok;
     ok = renderNotices(*desk, folder) && ok;
+    ok = renderFinderPictures(*desk, folder) && ok;
+    ok = renderMenuPictures(*desk, folder) && ok;
     desk->runUntilIdle();
     platform::install({});
     return ok ? 0 : 1;

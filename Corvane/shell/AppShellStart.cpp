@@ -5,6 +5,7 @@
 #include "Corvane/session/Session.h"
 #include "Corvane/shell/AppShell.h"
 #include "Corvane/updates/Updates.h"
+#include "CorvaneUI/form/InterfaceLanguage.h"
 #include "CorvaneUI/links/AppLinks.h"
 #include "CorvaneUI/onboarding/OnboardingWindowController.h"
 #include "CorvaneUI/settings/SettingsWindowController.h"
@@ -111,7 +112,7 @@ fs::path AppShell::leftoverFile() {
 
 void AppShell::start() {
     dispatch::assertMain();
-    core::L10n::setLanguage(settings.language);
+    ui::adoptInterfaceLanguage(settings.language);
     applyToSession(*session, settings);
     engine->perTabSize = settings.perTabSize;
     syncLoginItem();
@@ -158,7 +159,7 @@ void AppShell::settingsChanged(const core::Settings& next) {
     dispatch::assertMain();
     const core::Settings old = settings;
     settings = next;
-    core::L10n::setLanguage(next.language);
+    ui::adoptInterfaceLanguage(next.language);
     if (next.language != old.language) {
         for (const auto& group : engine->groups) {
             const auto found = engine->bars.find(group.id);

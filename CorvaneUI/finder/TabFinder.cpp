@@ -7,6 +7,7 @@
 #include "platform/appkit/Accessibility.h"
 #include "platform/appkit/Application.h"
 #include "platform/appkit/Drawing.h"
+#include "platform/appkit/SystemColor.h"
 #include "platform/dispatch/Dispatch.h"
 
 #include <QHBoxLayout>
@@ -100,7 +101,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        appkit::drawImage(painter, image_, QRectF(rect()), Qt::black);
+        appkit::drawImage(painter, image_, QRectF(rect()),
+                          appkit::systemColor(appkit::SystemColor::label).resolved(this));
     }
 
 private:
@@ -133,6 +135,7 @@ TabFinder::TabFinder(std::vector<TabFinderEntry> entries) : entries_(std::move(e
     window_->setTitle(core::L10n::t("tabFinder.title"));
     window_->setHidesOnDeactivate(true);
     window_->onWillClose = [this] { windowWillClose(); };
+    window_->onAppearanceChange = [this] { refreshAppearance(); };
 
     auto view = std::make_unique<FinderView>();
     field_ = new FinderField([this](Command command) { return handleCommand(command); }, view.get());
@@ -163,7 +166,6 @@ TabFinder::TabFinder(std::vector<TabFinderEntry> entries) : entries_(std::move(e
     QObject::connect(table_, &QTableWidget::cellDoubleClicked, [this] { pickSelected(); });
 
     empty_ = new QLabel(text("tabFinder.none"), view.get());
-    empty_->setStyleSheet(secondaryTextStyle(view.get()));
 
     view->field = field_;
     view->table = table_;
@@ -171,12 +173,24 @@ TabFinder::TabFinder(std::vector<TabFinderEntry> entries) : entries_(std::move(e
     view_ = std::move(view);
     window_->setContentView(view_.get());
     window_->makeFirstResponder(field_);
-    reload();
+    refreshAppearance();
     select(0);
+}
+
+void TabFinder::refreshAppearance() {
+    applyAppearance(view_.get(), window_->effectiveAppearance());
+    empty_->setStyleSheet(secondaryTextStyle(view_.get()));
+    // The rows are made again in the colours of the appearance, the selection kept.
+    const int selected = selectedRow();
+    reload();
+    if (selected >= 0) {
+        select(selected);
+    }
 }
 
 TabFinder::~TabFinder() {
     window_->onWillClose = nullptr;
+    window_->onAppearanceChange = nullptr;
 }
 
 void TabFinder::show() {

@@ -66,6 +66,8 @@ public:
 
 private:
     void reload();
+    // The view and its rows in the colours of the window's appearance.
+    void refreshAppearance();
     void windowWillClose();
     QWidget* rowView(const TabFinderEntry& entry) const;
 

@@ -1,10 +1,12 @@
 // The onboarding window's two pages: the permission page and the ready page.
 #include "CorvaneUI/form/Form.h"
+#include "CorvaneUI/menu/StatusIcon.h"
 #include "CorvaneUI/onboarding/DragIllustration.h"
 #include "CorvaneUI/onboarding/OnboardingWindowController.h"
 #include "core/text/L10n.h"
 #include "platform/appkit/Drawing.h"
 #include "platform/appkit/Image.h"
+#include "platform/appkit/ProgressIndicator.h"
 #include "platform/appkit/Symbol.h"
 #include "platform/appkit/SystemColor.h"
 #include "platform/appkit/Window.h"
@@ -150,7 +152,7 @@ std::string OnboardingWindowController::instruction(const std::optional<core::Mo
 QWidget* OnboardingWindowController::permissionPage() {
     const auto look = window->effectiveAppearance();
     auto* page = new OnboardingStack;
-    page->add(imageView(appkit::applicationIconOfThisBundle(64), {}), 4);
+    page->add(imageView(StatusIcon::appIcon(), {}), 4);
     page->add(oneLine(L10n::t("app.onboarding.title"),
                       appkit::systemFont(titleSize, appkit::SymbolWeight::semibold), look, wrapWidth));
     page->add(wrapping(L10n::t("app.onboarding.what"), regularSize, look, Qt::AlignHCenter), 20);
@@ -175,9 +177,9 @@ QWidget* OnboardingWindowController::permissionPage() {
     page->add(returnButton(L10n::t("app.onboarding.open"), [this] { openSettings(); }));
     auto* waiting = new QHBoxLayout;
     waiting->setSpacing(6);
-    auto* spinner = new QLabel(QStringLiteral("◌"));
-    spinner->setAccessibleName({});
-    waiting->addWidget(spinner);
+    auto* spinner = new appkit::ProgressIndicator;
+    spinner->startAnimation();
+    waiting->addWidget(spinner, 0, Qt::AlignVCenter);
     auto* note = oneLine(L10n::t("app.onboarding.waiting"), appkit::systemFont(smallSize), look,
                          wrapWidth - spinnerRoom, appkit::SystemColor::secondaryLabel);
     waiting->addWidget(note);

@@ -25,12 +25,27 @@ OnboardingWindowController::OnboardingWindowController(core::SettingsStore& sett
                                                        std::function<bool()> trusted)
     : store(settingsStore), isTrusted(std::move(trusted)),
       onOpenSettings([] { platform::workspace::openURL(AppLinks::accessibilitySettings()); }),
-      window(
-          std::make_unique<appkit::Window>(Rect{}, appkit::StyleMask::titled | appkit::StyleMask::closable)) {
+      window(std::make_unique<appkit::Window>(Rect{}, appkit::StyleMask::titled |
+                                                          appkit::StyleMask::closable |
+                                                          appkit::StyleMask::fullSizeContentView)) {
+    // The page's heading says the title: the title bar shows only its close button over the page.
+    window->setTitlebarAppearsTransparent(true);
+    window->setTitleHidden(true);
+    // The page is built in the colours of its appearance: built again when that changes. Later, not inside
+    // the change, which the old page is still being told of.
+    window->onAppearanceChange = [this] {
+        std::weak_ptr<bool> alive = alive_;
+        dispatch::async(dispatch::mainQueue(), [this, alive] {
+            if (alive.lock()) {
+                setStep(step);
+            }
+        });
+    };
     setStep(isTrusted() ? Step::ready : Step::permission);
 }
 
 OnboardingWindowController::~OnboardingWindowController() {
+    window->onAppearanceChange = nullptr;
     if (timer) {
         timer->cancel();
     }

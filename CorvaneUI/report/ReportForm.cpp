@@ -1,14 +1,14 @@
 #include "CorvaneUI/report/ReportForm.h"
 
+#include "CorvaneUI/form/FilePanels.h"
+#include "CorvaneUI/form/InterfaceLanguage.h"
 #include "core/report/ReportText.h"
 #include "core/text/L10n.h"
 #include "platform/appkit/Drawing.h"
-#include "platform/appkit/FilePanel.h"
 #include "platform/appkit/SystemColor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -86,6 +86,11 @@ ReportForm::ReportForm() {
     status_->setFont(appkit::systemFont(smallFontSize));
     status_->setFixedWidth(width);
     status_->setTextFormat(Qt::PlainText);
+    status_->setWordWrap(true);
+    status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Room for the refusal whole, whatever the language: the alert is laid out once, before any pick.
+    status_->setText(text("app.report.tooBig"));
+    status_->setMinimumHeight(status_->heightForWidth(width));
 
     stack->addWidget(explanation);
     stack->addSpacing(10 - stack->spacing());
@@ -96,6 +101,8 @@ ReportForm::ReportForm() {
     setStatus({}, false);
     adjustSize();
 }
+
+ReportForm::~ReportForm() = default;
 
 std::string ReportForm::note() const {
     return text_->toPlainText().toStdString();
@@ -127,21 +134,27 @@ void ReportForm::setStatus(const QString& line, bool refusal) {
     const auto colour =
         appkit::systemColor(refusal ? appkit::SystemColor::systemRed : appkit::SystemColor::secondaryLabel);
     status_->setStyleSheet(QStringLiteral("color: %1").arg(colour.resolved(this).name(QColor::HexArgb)));
-    // Tail truncation: the line never widens the form.
-    status_->setText(status_->fontMetrics().elidedText(line, Qt::ElideRight, width));
+    status_->setText(line);
 }
 
 void ReportForm::pick() {
-    appkit::FilePanel panel(appkit::FilePanel::Kind::open);
-    panel.allowsMultipleSelection = true;
-    panel.canChooseDirectories = false;
-    panel.allowedFileTypes = allowedTypes();
-    QPointer<ReportForm> form(this);
-    if (panel.runModal() != appkit::modalResponseOK || !form) {
+    if (panel_ && panel_->isShown()) {
+        panel_->window().makeKeyAndOrderFront();
         return;
     }
-    std::vector<std::filesystem::path> urls(panel.urls().begin(), panel.urls().end());
-    form->attach(urls);
+    // A window of its own that nobody waits for: the note can be written on while it is open.
+    panel_ = makeFilePanel(appkit::FilePanel::Kind::open);
+    panel_->allowsMultipleSelection = true;
+    panel_->canChooseDirectories = false;
+    panel_->allowedFileTypes = allowedTypes();
+    QPointer<ReportForm> form(this);
+    auto* panel = panel_.get();
+    panel_->begin([form, panel](appkit::ModalResponse response) {
+        if (!form || response != appkit::modalResponseOK) {
+            return;
+        }
+        form->attach({panel->urls().begin(), panel->urls().end()});
+    });
 }
 
 void ReportForm::attach(const std::vector<std::filesystem::path>& urls) {
@@ -162,8 +175,8 @@ void ReportForm::refreshStatus() {
     if (files_.empty()) {
         setStatus({}, false);
     } else {
-        const auto size =
-            QLocale().formattedDataSize(static_cast<qint64>(totalSize(files_)), 1, QLocale::DataSizeSIFormat);
+        const auto size = interfaceLocale().formattedDataSize(static_cast<qint64>(totalSize(files_)), 1,
+                                                              QLocale::DataSizeSIFormat);
         setStatus(QString::fromStdString(L10n::t(
                       "app.report.attached", static_cast<std::int64_t>(files_.size()), size.toStdString())),
                   false);

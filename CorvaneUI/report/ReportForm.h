@@ -3,12 +3,17 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+
+namespace platform::appkit {
+class FilePanel;
+}
 
 namespace corvane::ui {
 
@@ -17,6 +22,7 @@ namespace corvane::ui {
 class ReportForm : public QWidget {
 public:
     ReportForm();
+    ~ReportForm() override;
 
     // The kinds of files a report may carry (file name extensions).
     static const std::vector<std::string>& allowedTypes();
@@ -25,7 +31,10 @@ public:
 
     // Offers a new set of attachments: taken whole when within the limits, refused whole otherwise.
     void attach(const std::vector<std::filesystem::path>& urls);
+    // Opens the panel that picks the files, as a window of its own; the form goes on meanwhile.
     void pick();
+    // The panel of the last pick while the form lives.
+    platform::appkit::FilePanel* filePanel() const { return panel_.get(); }
     void removeAll();
 
     const std::vector<std::filesystem::path>& files() const { return files_; }
@@ -50,6 +59,7 @@ private:
     QPushButton* clear_ = nullptr;
     QLabel* status_ = nullptr;
     bool refused_ = false;
+    std::unique_ptr<platform::appkit::FilePanel> panel_;
 };
 
 } // namespace corvane::ui

@@ -1,12 +1,12 @@
 #include "CorvaneUI/settings/AppListEditor.h"
 
+#include "CorvaneUI/form/FilePanels.h"
 #include "CorvaneUI/form/Form.h"
 #include "CorvaneUI/form/TableStripes.h"
 #include "CorvaneUI/form/ViewWindow.h"
 #include "core/text/L10n.h"
 #include "platform/appkit/Accessibility.h"
 #include "platform/appkit/Drawing.h"
-#include "platform/appkit/FilePanel.h"
 #include "platform/appkit/Menu.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/workspace/Icon.h"
@@ -184,7 +184,7 @@ std::shared_ptr<appkit::Menu> showAddMenu(QWidget* sender, const std::set<std::s
 void chooseApplications(QWidget* owner, bool multiple, std::unique_ptr<appkit::FilePanel>& panel,
                         std::function<void(std::vector<std::string>)> onChosen) {
     dispatch::assertMain();
-    panel = std::make_unique<appkit::FilePanel>(appkit::FilePanel::Kind::open);
+    panel = makeFilePanel(appkit::FilePanel::Kind::open);
     panel->allowedFileTypes = {"app"};
     panel->canChooseDirectories = true;
     panel->allowsMultipleSelection = multiple;

@@ -1,5 +1,6 @@
 // The general pane: start-up, the look of the tab strips, language, updates and the settings file.
 #include "CorvaneUI/form/Form.h"
+#include "CorvaneUI/form/InterfaceLanguage.h"
 #include "CorvaneUI/form/Switch.h"
 #include "CorvaneUI/settings/SettingsControls.h"
 #include "CorvaneUI/settings/SettingsWindowController.h"
@@ -142,7 +143,7 @@ void SettingsWindowController::language(QComboBox* sender) {
 }
 
 void SettingsWindowController::adoptLanguage(core::Language next) {
-    core::L10n::setLanguage(next);
+    adoptInterfaceLanguage(next);
     reloadSidebar();
     select(pane);
 }

@@ -1,10 +1,10 @@
 // The settings file: export to and import from a JSON document chosen in a panel on the window.
 #include "CorvaneUI/settings/SettingsWindowController.h"
 
+#include "CorvaneUI/form/FilePanels.h"
 #include "core/store/SettingsTransfer.h"
 #include "core/text/L10n.h"
 #include "platform/appkit/Alert.h"
-#include "platform/appkit/FilePanel.h"
 #include "platform/appkit/Window.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/system/SafeFile.h"
@@ -34,7 +34,7 @@ void SettingsWindowController::exportSettings() {
     } catch (const std::exception&) {
         return;
     }
-    panel_ = std::make_unique<appkit::FilePanel>(appkit::FilePanel::Kind::save);
+    panel_ = makeFilePanel(appkit::FilePanel::Kind::save);
     panel_->allowedFileTypes = {"json"};
     panel_->nameFieldStringValue = exportFileName;
     auto alive = alive_;
@@ -55,7 +55,7 @@ void SettingsWindowController::importSettings() {
     if (!window_) {
         return;
     }
-    panel_ = std::make_unique<appkit::FilePanel>(appkit::FilePanel::Kind::open);
+    panel_ = makeFilePanel(appkit::FilePanel::Kind::open);
     panel_->allowedFileTypes = {"json"};
     auto alive = alive_;
     auto* panel = panel_.get();

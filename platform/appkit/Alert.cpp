@@ -45,7 +45,7 @@ class AlertView : public QWidget {
 public:
     AlertView(Alert& alert, QWidget* accessory) : alert_(alert) {
         auto* outer = new QHBoxLayout(this);
-        outer->setContentsMargins(20, 16, 20, 16);
+        outer->setContentsMargins(20, 20, 20, 16);
         outer->setSpacing(16);
         auto* icon = new QLabel;
         const Image image = alert.icon.value_or(applicationIconOfThisBundle(iconSize));
@@ -74,6 +74,8 @@ public:
         for (std::size_t i = alert.buttons().size(); i-- > 0;) {
             auto* button = new QPushButton(QString::fromStdString(alert.buttons()[i].title));
             button->setAutoDefault(false);
+            // The button Return presses is drawn as the default one.
+            button->setDefault(alert.buttons()[i].keyEquivalent == returnKeyEquivalent);
             QObject::connect(button, &QPushButton::clicked, [this, i] { alert_.press(i); });
             buttons_.insert(buttons_.begin(), button);
             row->addWidget(button);
@@ -181,10 +183,14 @@ void Alert::layout() {
     auto view = std::make_unique<AlertView>(*this, accessoryView);
     const QSize size = view->fittingSize();
     if (!window_) {
+        // No title bar of its own: the message is the alert's heading, its title only for the window list.
         window_ = std::make_unique<Window>(Rect{0, 0, double(size.width()), double(size.height())},
-                                           StyleMask::titled);
+                                           StyleMask::titled | StyleMask::fullSizeContentView);
+        window_->setTitlebarAppearsTransparent(true);
+        window_->setTitleHidden(true);
         window_->setLevel(cg::floatingWindowLevel);
     }
+    window_->setTitle(messageText);
     window_->setContentView(view.get());
     view->applyAppearance();
     view_ = std::move(view);

@@ -2,6 +2,8 @@
 
 #include "platform/Backend.h"
 #include "platform/appkit/Appearance.h"
+#include "platform/appkit/ControlStyle.h"
+#include "platform/appkit/TextLanguage.h"
 #include "platform/appkit/Window.h"
 #include "platform/appkit/WindowAccessibility.h"
 #include "platform/cg/WindowContents.h"
@@ -88,6 +90,8 @@ void ensureApplication() {
     static char* argv[] = {name, nullptr};
     auto* app = new QApplication(argc, argv);
     app->setQuitOnLastWindowClosed(false);
+    QApplication::setStyle(new ControlStyle);
+    applyTextLanguage();
 }
 
 void bindMainQueue(RealScheduler& scheduler) {

@@ -1,6 +1,7 @@
 #include "platform/appkit/Drawing.h"
 
 #include "platform/appkit/SystemColor.h"
+#include "platform/appkit/TextLanguage.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -43,6 +44,7 @@ QFont::Weight fontWeight(SymbolWeight weight) {
 namespace {
 QFont sizedFont(QFontDatabase::SystemFont kind, double pointSize, SymbolWeight weight) {
     QFont font = QFontDatabase::systemFont(kind);
+    font.setFamilies(textFamilies());
     // Points of the window server are the painter's units, so the size goes in as pixels.
     font.setPixelSize(std::max(1, int(std::lround(pointSize))));
     font.setWeight(fontWeight(weight));

@@ -5,6 +5,7 @@
 #include "platform/dispatch/Dispatch.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace platform::appkit {
 
@@ -77,12 +79,14 @@ public:
         }
         auto* row = new QHBoxLayout;
         row->addStretch(1);
-        auto* cancel = new QPushButton("Cancel");
+        auto* cancel = new QPushButton(
+            QString::fromStdString(panel.cancelTitle.empty() ? std::string("Cancel") : panel.cancelTitle));
         QObject::connect(cancel, &QPushButton::clicked, [this] { panel_.cancel(); });
         const std::string prompt = !panel.prompt.empty()                   ? panel.prompt
                                    : panel.kind() == FilePanel::Kind::save ? "Save"
                                                                            : "Open";
         auto* ok = new QPushButton(QString::fromStdString(prompt));
+        ok->setDefault(true);
         QObject::connect(ok, &QPushButton::clicked, [this] { confirm(); });
         row->addWidget(cancel);
         row->addWidget(ok);
@@ -139,6 +143,22 @@ public:
     }
 
     const std::vector<std::string>& entries() const { return entries_; }
+
+protected:
+    // Return and Escape reach the panel from any child that leaves them (the list, the name field).
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            panel_.cancel();
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            confirm();
+            event->accept();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
 
 private:
     FilePanel& panel_;
@@ -216,6 +236,14 @@ void FilePanel::beginSheetModal(Window& parent, std::function<void(ModalResponse
     window().orderWindow(cg::WindowOrder::above, parent.windowNumber());
 }
 
+void FilePanel::begin(std::function<void(ModalResponse)> completion) {
+    dispatch::assertMain();
+    completion_ = std::move(completion);
+    window().center();
+    activate();
+    show();
+}
+
 std::optional<std::string> FilePanel::url() const {
     return urls_.empty() ? std::nullopt : std::optional(urls_.front());
 }
@@ -286,6 +314,10 @@ void FilePanel::end(ModalResponse response) {
         stopModal_();
     }
     sheet_.end(response);
+    // The completion may end the panel: nothing of it is touched afterwards.
+    if (auto completion = std::exchange(completion_, nullptr)) {
+        completion(response);
+    }
 }
 
 void setFilePanelResponder(std::function<void(FilePanel&)> r) {

@@ -10,9 +10,10 @@
 #include <vector>
 
 // Open and save panels: a folder's entries filtered by file type, a start folder, a custom prompt and
-// message; shown application-modal (runModal) or as a sheet on a window (a completion). Tests and the desk's
-// control answer them as a user would (choose, cancel); a modal panel on virtual time that nobody answered
-// is cancelled. Main thread only.
+// message; shown application-modal (runModal), as a sheet on a window or as a window of its own that nobody
+// waits for (both with a completion). Return confirms, Escape cancels. Tests and the desk's control answer
+// them as a user would (choose, cancel); a modal panel on virtual time that nobody answered is cancelled.
+// Main thread only.
 namespace platform::appkit {
 
 inline constexpr ModalResponse modalResponseCancel = 0;
@@ -33,7 +34,8 @@ public:
     std::vector<std::string> allowedFileTypes;
     // The folder shown first; the home folder when empty.
     std::string directory;
-    std::string prompt; // the confirming button ("Open" or "Save" when empty)
+    std::string prompt;      // the confirming button ("Open" or "Save" when empty)
+    std::string cancelTitle; // the cancelling button ("Cancel" when empty)
     std::string message;
     // Save: the proposed file name.
     std::string nameFieldStringValue;
@@ -44,6 +46,9 @@ public:
 
     ModalResponse runModal();
     void beginSheetModal(Window& parent, std::function<void(ModalResponse)> completion);
+    // Shows the panel as a window of its own, in front, and returns at once: the completion runs once when
+    // the user confirms or cancels.
+    void begin(std::function<void(ModalResponse)> completion);
     bool isShown() const;
     Window& window();
 
@@ -71,6 +76,7 @@ private:
     std::vector<std::string> urls_;
     std::optional<ModalResponse> response_;
     std::function<void()> stopModal_;
+    std::function<void(ModalResponse)> completion_;
     Sheet sheet_;
 };
 

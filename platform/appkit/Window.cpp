@@ -20,8 +20,10 @@ namespace platform::appkit {
 
 namespace {
 
+// The height of the frame above the content: the title bar, unless the content runs under it.
 double frameTop(std::uint32_t styleMask) {
-    return (styleMask & StyleMask::titled) ? titleBarHeight : 0.0;
+    return (styleMask & StyleMask::titled) && !(styleMask & StyleMask::fullSizeContentView) ? titleBarHeight
+                                                                                            : 0.0;
 }
 
 // Qt widgets sit on whole points.
@@ -289,6 +291,16 @@ void Window::setTitle(std::string title) {
     setNeedsDisplay();
 }
 
+void Window::setTitleHidden(bool hidden) {
+    titleHidden_ = hidden;
+    setNeedsDisplay();
+}
+
+void Window::setTitlebarAppearsTransparent(bool transparent) {
+    titlebarTransparent_ = transparent;
+    setNeedsDisplay();
+}
+
 void Window::setAppearance(std::optional<Appearance> appearance) {
     if (appearance_ == appearance) {
         return;
@@ -303,6 +315,9 @@ Appearance Window::effectiveAppearance() const {
 
 void Window::appearanceDidChange() {
     sendAppearanceChange(host_.get());
+    if (onAppearanceChange) {
+        onAppearanceChange();
+    }
     setNeedsDisplay();
 }
 
@@ -382,6 +397,7 @@ void Window::render() {
     image_.fill(Qt::transparent);
     QPainter painter(&image_);
     host_->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    host_->drawTitleBar(painter);
 }
 
 cg::WindowImage Window::handedImage() const {

@@ -48,6 +48,8 @@ inline constexpr std::uint32_t closable = 1 << 1;
 inline constexpr std::uint32_t miniaturizable = 1 << 2;
 inline constexpr std::uint32_t resizable = 1 << 3;
 inline constexpr std::uint32_t nonactivatingPanel = 1 << 7;
+// The content fills the whole frame, the title bar drawn over it.
+inline constexpr std::uint32_t fullSizeContentView = 1 << 15;
 } // namespace StyleMask
 
 // Collection-behaviour bits: kept and readable (Spaces and window cycling are the window server's affair).
@@ -140,6 +142,12 @@ public:
     bool hidesOnDeactivate() const { return hidesOnDeactivate_; }
     void setTitle(std::string title);
     const std::string& title() const { return title_; }
+    // A hidden title is kept (accessibility, the window list) but not drawn; a transparent title bar draws
+    // neither its band nor its separator, only its buttons.
+    void setTitleHidden(bool hidden);
+    bool isTitleHidden() const { return titleHidden_; }
+    void setTitlebarAppearsTransparent(bool transparent);
+    bool titlebarAppearsTransparent() const { return titlebarTransparent_; }
     void setAppearance(std::optional<Appearance> appearance);
     std::optional<Appearance> appearance() const { return appearance_; }
     Appearance effectiveAppearance() const;
@@ -164,6 +172,8 @@ public:
     double backingScaleFactor() const;
     // Called whenever the appearance the content draws in may have changed.
     void appearanceDidChange();
+    // Runs after the content was told of a change of its appearance (its own or the system's).
+    std::function<void()> onAppearanceChange;
 
     // What the window shows, for accessibility clients and the desk's control (a menu's items, an alert's
     // buttons with their frames): asked at every display and handed to the window server with the image.
@@ -200,6 +210,8 @@ private:
     std::uint32_t collection_ = 0;
     bool hidesOnDeactivate_ = false;
     std::string title_;
+    bool titleHidden_ = false;
+    bool titlebarTransparent_ = false;
     std::optional<Appearance> appearance_;
     bool visible_ = false;
     bool dirty_ = true;

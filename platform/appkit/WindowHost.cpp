@@ -35,30 +35,39 @@ bool WindowHost::event(QEvent* event) {
 
 void WindowHost::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const Appearance appearance = window_.effectiveAppearance();
-    const QColor background = window_.backgroundColor().resolved(appearance);
+    const QColor background = window_.backgroundColor().resolved(window_.effectiveAppearance());
     if (background.alpha() > 0) {
         painter.fillRect(rect(), background);
     }
+}
+
+void WindowHost::drawTitleBar(QPainter& painter) const {
     if (!window_.isTitled()) {
         return;
     }
+    painter.save();
+    const Appearance appearance = window_.effectiveAppearance();
     const QRect bar(0, 0, width(), int(titleBarHeight));
-    painter.fillRect(bar, systemColor(SystemColor::windowBackground).resolved(appearance));
-    painter.setPen(systemColor(SystemColor::separator).resolved(appearance));
-    painter.drawLine(bar.bottomLeft(), bar.bottomRight());
+    if (!window_.titlebarAppearsTransparent()) {
+        painter.fillRect(bar, systemColor(SystemColor::windowBackground).resolved(appearance));
+        painter.setPen(systemColor(SystemColor::separator).resolved(appearance));
+        painter.drawLine(bar.bottomLeft(), bar.bottomRight());
+    }
     if (window_.styleMask() & StyleMask::closable) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(systemColor(SystemColor::systemRed).resolved(appearance));
         painter.drawEllipse(closeButtonRect());
     }
-    painter.setPen(systemColor(SystemColor::label).resolved(appearance));
-    QFont font = painter.font();
-    font.setPixelSize(13);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(bar, Qt::AlignCenter, QString::fromStdString(window_.title()));
+    if (!window_.isTitleHidden()) {
+        painter.setPen(systemColor(SystemColor::label).resolved(appearance));
+        QFont font = painter.font();
+        font.setPixelSize(13);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.drawText(bar, Qt::AlignCenter, QString::fromStdString(window_.title()));
+    }
+    painter.restore();
 }
 
 } // namespace platform::appkit

@@ -11,8 +11,9 @@
 //
 // On Linux an install prefix stands in for the application bundle: the program in "<prefix>/bin", its
 // information keys in "<prefix>/share/corvane/Info.json" (a JSON object of the keys the bundle's
-// information dictionary would hold), its resources beside that file. A program that runs from the build
-// tree has no such file and runs outside an application bundle.
+// information dictionary would hold), its resources beside that file. The build tree is laid out the same
+// way ("build/<preset>/bin", "build/<preset>/share/corvane"); a program found elsewhere (a test program)
+// runs outside an application bundle.
 namespace platform::bundle {
 
 struct Bundle {

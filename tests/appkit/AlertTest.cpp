@@ -184,3 +184,57 @@ TEST_F(AlertTest, TheTextsTakeTheLabelColourOfTheAppearance) {
         }
     }
 }
+
+TEST_F(AlertTest, AnAlertHasNoEmptyTitleBarAboveItsMessage) {
+    Alert alert;
+    alert.messageText = "Corvane quit unexpectedly";
+    alert.informativeText = "Send a report?";
+    alert.addButton("Send");
+    alert.addButton("Don’t Send");
+    alert.layout();
+    alert.window().setAppearance(appkit::Appearance::darkAqua);
+    alert.show();
+    alert.window().display();
+    EXPECT_EQ(alert.window().title(), "Corvane quit unexpectedly") << "named in the window list";
+    QLabel* message = nullptr;
+    for (auto* label : alert.window().contentView()->findChildren<QLabel*>()) {
+        if (label->text() == "Corvane quit unexpectedly") {
+            message = label;
+        }
+    }
+    ASSERT_TRUE(message);
+    EXPECT_LT(message->mapTo(message->window(), QPoint()).y(), appkit::titleBarHeight)
+        << "the message starts where a title bar would be";
+    // No band and no separator line: the top edge shows the alert's own background right across.
+    const QColor background =
+        appkit::systemColor(appkit::SystemColor::windowBackground).resolved(appkit::Appearance::darkAqua);
+    for (double y = 1; y < appkit::titleBarHeight + 2; ++y) {
+        EXPECT_EQ(pixel(alert.window(), alert.window().frame().width() - 6, y), background) << y;
+    }
+}
+
+TEST_F(AlertTest, TheButtonReturnPressesIsDrawnInTheAccentColour) {
+    for (const auto look : {appkit::Appearance::aqua, appkit::Appearance::darkAqua}) {
+        Alert alert;
+        alert.messageText = "Move to the Applications folder?";
+        alert.addButton("Move");
+        alert.addButton("Later");
+        alert.layout();
+        alert.window().setAppearance(look);
+        alert.show();
+        alert.window().display();
+        const QColor accent = appkit::systemColor(appkit::SystemColor::accent).resolved(look);
+        const auto inside = [&](std::size_t button) {
+            const auto frame = alert.buttonFrame(button);
+            const auto window = alert.window().serverFrame();
+            // Left of the title, halfway down.
+            return pixel(alert.window(), frame->minX() - window.minX() + 6, frame->midY() - window.minY());
+        };
+        const auto distance = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                   std::abs(a.blue() - b.blue());
+        };
+        EXPECT_LT(distance(inside(0), accent), 60) << "the default button";
+        EXPECT_GT(distance(inside(1), accent), 200) << "the other one";
+    }
+}

@@ -3,6 +3,8 @@
 #include "platform/appkit/FilePanel.h"
 #include "support/TempHome.h"
 
+#include <QPushButton>
+
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -82,4 +84,40 @@ TEST_F(FilePanelTest, ACancelledSheetReportsCancel) {
     panel.cancel();
     EXPECT_EQ(answer, appkit::modalResponseCancel);
     EXPECT_FALSE(panel.url());
+}
+
+TEST_F(FilePanelTest, EscapeCancelsASheetAndReturnConfirmsTheSelection) {
+    appkit::Window settings(appkit::Rect{200, 200, 600, 400});
+    settings.makeKeyAndOrderFront();
+    for (const int key : {Qt::Key_Escape, Qt::Key_Return}) {
+        FilePanel panel(FilePanel::Kind::save);
+        panel.nameFieldStringValue = "export.json";
+        std::optional<appkit::ModalResponse> answer;
+        panel.beginSheetModal(settings, [&](appkit::ModalResponse r) { answer = r; });
+        ASSERT_TRUE(panel.window().isKeyWindow());
+        appkit::deliverEvent(panel.window().windowNumber(), keyEvent(key));
+        desk->runUntilIdle();
+        EXPECT_EQ(answer, key == Qt::Key_Escape ? appkit::modalResponseCancel : appkit::modalResponseOK);
+        EXPECT_FALSE(panel.isShown());
+    }
+}
+
+TEST_F(FilePanelTest, APanelOfItsOwnLetsTheCallerGoOnAndReportsToItsCompletion) {
+    FilePanel panel(FilePanel::Kind::open);
+    panel.allowsMultipleSelection = true;
+    panel.prompt = "Öffnen";
+    panel.cancelTitle = "Abbrechen";
+    std::vector<appkit::ModalResponse> answers;
+    panel.begin([&](appkit::ModalResponse r) { answers.push_back(r); });
+
+    EXPECT_TRUE(panel.isShown()) << "nobody waits for it";
+    EXPECT_TRUE(panel.window().isKeyWindow());
+    QStringList titles;
+    for (auto* button : panel.window().contentView()->findChildren<QPushButton*>()) {
+        titles << button->text();
+    }
+    EXPECT_EQ(titles, (QStringList{"Abbrechen", "Öffnen"}));
+    EXPECT_TRUE(panel.choose({at("picture.png"), at("old.JSON")}));
+    EXPECT_EQ(answers, std::vector<appkit::ModalResponse>{appkit::modalResponseOK});
+    EXPECT_EQ(panel.urls().size(), 2u);
 }

@@ -21,6 +21,16 @@ protected:
     std::filesystem::path prefix;
 };
 
+TEST_F(BundleTest, TheBuildTreeIsTheApplicationBundleOfItsPrograms) {
+    // Corvane run from the build tree reads its version there as an installed one does.
+    const std::filesystem::path tree = CORVANE_BUILD_TREE;
+    const auto bundle = bundleOfExecutable(tree / "bin" / "Corvane");
+    EXPECT_TRUE(bundle.isApplication);
+    EXPECT_EQ(bundle.path, tree);
+    EXPECT_EQ(bundle.identifier(), "kr.halvory.corvane");
+    EXPECT_EQ(bundle.infoString("CFBundleShortVersionString"), CORVANE_PROJECT_VERSION);
+}
+
 TEST_F(BundleTest, AnInstallPrefixIsTheApplicationBundle) {
     writeInfo(R"({"CFBundleIdentifier": "kr.halvory.corvane", "CFBundleShortVersionString": "1.4.2",
                   "CFBundleVersion": 87, "NSHumanReadableCopyright": "© Halvory", "nested": {"a": 1}})");

@@ -230,3 +230,49 @@ TEST_F(TabFinderTest, AnUntitledEntryIsListedAsUntitledAndLabelledWithItsDetail)
     open({{std::nullopt, "Inbox", "", {"Inbox"}}});
     EXPECT_EQ(platform::appkit::accessibility(finder->table().cellWidget(0, 0))->label, "Inbox");
 }
+
+namespace {
+
+// The colour the window shows at a point of the view (in points, inside the view).
+QColor shownAt(const TabFinder& finder, const QWidget& view, QPoint at) {
+    const QPoint inWindow = view.mapTo(view.window(), at);
+    const QImage& image = finder.window().image();
+    const double scale = image.devicePixelRatio();
+    return image.pixelColor(int(inWindow.x() * scale), int(inWindow.y() * scale));
+}
+
+// The lightest colour the view shows: its text on its background.
+double lightestShown(const TabFinder& finder, const QWidget& view) {
+    double lightest = 0;
+    for (int y = 0; y < view.height(); ++y) {
+        for (int x = 0; x < view.width(); ++x) {
+            lightest = std::max(lightest, double(shownAt(finder, view, {x, y}).lightnessF()));
+        }
+    }
+    return lightest;
+}
+
+} // namespace
+
+TEST_F(TabFinderTest, InDarkModeTheFieldAndTheTitlesAreDrawnInDarkColoursAndFollowASwitchBack) {
+    desk->setDarkAppearance(true);
+    desk->runUntilIdle();
+    open();
+    finder->window().display();
+    const auto* title = finder->table().cellWidget(0, 0)->findChild<QLabel*>();
+    ASSERT_TRUE(title);
+    ASSERT_EQ(title->text(), "Groceries");
+    EXPECT_LT(shownAt(*finder, finder->field(), {finder->field().width() - 12, finder->field().height() / 2})
+                  .lightnessF(),
+              0.3)
+        << "the search field is dark";
+    EXPECT_GT(lightestShown(*finder, *title), 0.7) << "the title is light on the dark list";
+
+    desk->setDarkAppearance(false);
+    desk->runUntilIdle();
+    finder->window().display();
+    EXPECT_GT(shownAt(*finder, finder->field(), {finder->field().width() - 12, finder->field().height() / 2})
+                  .lightnessF(),
+              0.9);
+    EXPECT_EQ(finder->selectedRow(), 0) << "the selection stays through the switch";
+}

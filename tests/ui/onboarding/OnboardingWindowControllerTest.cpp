@@ -1,7 +1,10 @@
 #include "CorvaneUI/onboarding/OnboardingWindowController.h"
 
 #include "CorvaneUI/links/AppLinks.h"
+#include "CorvaneUI/menu/StatusIcon.h"
+#include "core/text/L10n.h"
 #include "platform/appkit/Application.h"
+#include "platform/appkit/ProgressIndicator.h"
 #include "platform/appkit/Window.h"
 #include "platform/ax/Accessibility.h"
 #include "platform/dispatch/TimerSource.h"
@@ -147,6 +150,64 @@ TEST_F(OnboardingTest, inDarkTheButtonTakesTheDarkColoursOfTheWindow) {
         EXPECT_EQ(palette.color(QPalette::Button).lightnessF() < 0.5, dark);
         EXPECT_EQ(palette.color(QPalette::ButtonText).lightnessF() > 0.5, dark);
     }
+}
+
+TEST_F(OnboardingTest, theTitleShowsOnceAsTheHeadingOverAnUnmarkedTitleBar) {
+    make();
+    controller->show();
+    const auto& window = *controller->window;
+    EXPECT_EQ(window.title(), core::L10n::t("app.onboarding.title")) << "kept for the window list";
+    EXPECT_TRUE(window.isTitleHidden());
+    EXPECT_TRUE(window.titlebarAppearsTransparent());
+    EXPECT_TRUE(shows(core::L10n::t("app.onboarding.title")));
+    EXPECT_EQ(window.contentRect().size, window.frame().size) << "the page runs under the title bar";
+}
+
+TEST_F(OnboardingTest, theWaitingIndicatorTurnsWhileThePermissionIsAwaited) {
+    make();
+    controller->show();
+    // The indicator is no meta-object type of its own: found by its class.
+    platform::appkit::ProgressIndicator* spinner = nullptr;
+    for (auto* view : controller->window->contentView()->findChildren<QWidget*>()) {
+        if (auto* found = dynamic_cast<platform::appkit::ProgressIndicator*>(view)) {
+            spinner = found;
+        }
+    }
+    ASSERT_TRUE(spinner);
+    EXPECT_TRUE(spinner->isAnimating());
+    const QRect area(spinner->mapTo(spinner->window(), QPoint()), spinner->size());
+    const auto shown = [&] {
+        desk->runUntilIdle();
+        const QImage& image = controller->window->image();
+        const double scale = image.devicePixelRatio();
+        return image.copy(QRect((QPointF(area.topLeft()) * scale).toPoint(), area.size() * scale));
+    };
+    const QImage before = shown();
+    desk->advance(platform::appkit::ProgressIndicator::stepTime);
+    EXPECT_NE(shown(), before);
+}
+
+TEST_F(OnboardingTest, thePermissionPageShowsTheApplicationIcon) {
+    make();
+    controller->show();
+    const QImage icon = ui::StatusIcon::appIcon().pixels;
+    bool found = false;
+    for (auto* label : controller->window->contentView()->findChildren<QLabel*>()) {
+        if (!label->pixmap().isNull() && label->pixmap().toImage() == icon) {
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(OnboardingTest, aSwitchToDarkWhileTheWindowIsOpenDarkensItsButton) {
+    make();
+    controller->show();
+    desk->setDarkAppearance(true);
+    desk->runUntilIdle();
+    ASSERT_TRUE(button());
+    EXPECT_LT(button()->palette().color(QPalette::Button).lightnessF(), 0.5);
+    EXPECT_GT(button()->palette().color(QPalette::ButtonText).lightnessF(), 0.5);
 }
 
 } // namespace

@@ -1,8 +1,17 @@
 #include "CorvaneUI/report/ReportForm.h"
 
+#include "CorvaneUI/form/InterfaceLanguage.h"
+#include "core/text/L10n.h"
 #include "platform/appkit/Application.h"
+#include "platform/appkit/FilePanel.h"
+#include "platform/appkit/KeyCodes.h"
+#include "platform/appkit/Window.h"
 #include "support/DesktopFixture.h"
 #include "support/TempHome.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -37,7 +46,13 @@ public:
     test::TempHome home;
     void TearDown() override {
         made.reset();
+        ui::adoptInterfaceLanguage(core::Language::en);
         DesktopFixture::TearDown();
+    }
+    void key(int qtKey) {
+        desk->keyDown(platform::appkit::keyCodeOf(qtKey));
+        desk->keyUp(platform::appkit::keyCodeOf(qtKey));
+        desk->runUntilIdle();
     }
 
     std::unique_ptr<ui::ReportForm> made;
@@ -86,3 +101,68 @@ TEST_F(ReportFormTest, theNoteIsReadAsTyped) {
 }
 
 } // namespace
+
+TEST_F(ReportFormTest, sizesAreWrittenInTheInterfaceLanguage) {
+    const struct {
+        core::Language language;
+        std::uintmax_t bytes;
+        std::string line;
+    } cases[] = {
+        {core::Language::en, 1, "2 attached · 2 bytes"},
+        {core::Language::de, 1, "2 angehängt · 2 Bytes"},
+        {core::Language::ja, 1, "2件添付 · 2 バイト"},
+        {core::Language::de, 1'600'000, "2 angehängt · 3,2 MB"},
+    };
+    for (const auto& c : cases) {
+        ui::adoptInterfaceLanguage(c.language);
+        ui::ReportForm form;
+        form.attach(files(2, c.bytes, core::toString(c.language)));
+        EXPECT_EQ(form.statusText().toStdString(), c.line);
+    }
+}
+
+TEST_F(ReportFormTest, theRefusalIsShownWholeInEveryLanguageWithoutGrowingTheForm) {
+    for (const auto language :
+         {core::Language::en, core::Language::de, core::Language::ja, core::Language::ru}) {
+        ui::adoptInterfaceLanguage(language);
+        ui::ReportForm form;
+        form.show();
+        const QSize before = form.size();
+        form.attach(files(6, 10, "six"));
+        const std::string refusal = core::L10n::t("app.report.tooBig");
+        EXPECT_EQ(form.statusText().toStdString(), refusal) << "not cut";
+        form.adjustSize();
+        EXPECT_EQ(form.size(), before) << refusal << ": the alert around it was laid out already";
+        for (auto* label : form.findChildren<QLabel*>()) {
+            if (label->text() == form.statusText()) {
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << refusal;
+            }
+        }
+    }
+}
+
+TEST_F(ReportFormTest, pickingFilesOpensAPanelInTheLanguageThatTheFormGoesOnBeside) {
+    ui::adoptInterfaceLanguage(core::Language::de);
+    ui::ReportForm form;
+    const auto two = files(2, 100, "pick");
+    form.pick();
+    auto* panel = form.filePanel();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->isShown()) << "pick returned with the panel still open: nobody waits for it";
+    QStringList titles;
+    for (auto* button : panel->window().contentView()->findChildren<QPushButton*>()) {
+        titles << button->text();
+    }
+    EXPECT_EQ(titles, (QStringList{"Abbrechen", "Öffnen"}));
+
+    form.findChild<QPlainTextEdit*>()->setPlainText("while the panel is open");
+    EXPECT_EQ(form.note(), "while the panel is open");
+    EXPECT_TRUE(panel->choose({two[0].string(), two[1].string()}));
+    EXPECT_EQ(form.files(), two);
+
+    form.pick();
+    ASSERT_TRUE(form.filePanel()->window().isKeyWindow());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(form.filePanel()->isShown()) << "Escape cancels the panel";
+    EXPECT_EQ(form.files(), two) << "and changes nothing";
+}

@@ -1,5 +1,6 @@
 #include "CorvaneUI/settings/RuleListEditor.h"
 
+#include "CorvaneUI/form/CellViews.h"
 #include "CorvaneUI/form/Form.h"
 #include "CorvaneUI/form/ViewWindow.h"
 #include "CorvaneUI/settings/AppListEditor.h"
@@ -14,6 +15,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
+#include <QBoxLayout>
+#include <QLabel>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
@@ -26,6 +30,9 @@ namespace appkit = platform::appkit;
 namespace dispatch = platform::dispatch;
 
 namespace {
+
+constexpr int noteSpacing = 8;
+constexpr double noteWidth = 320;
 
 // Title and group cells: an empty title shows "Any window" in the placeholder colour; the editor is a
 // plain field with the same placeholder.
@@ -47,6 +54,11 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         QStyledItemDelegate::paint(painter, option, index);
+        // The open editor is transparent and shows its own placeholder, or the text typed over it.
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        if (view && view->indexWidget(index)) {
+            return;
+        }
         if (index.column() == RuleListEditor::titleColumn && index.data().toString().isEmpty()) {
             painter->save();
             painter->setPen(appkit::systemColor(appkit::SystemColor::tertiaryLabel)
@@ -97,14 +109,22 @@ RuleListEditor::RuleListEditor(std::vector<core::GroupRule> rules,
     shapeListTable(table_, rowHeight, tableHeight, core::L10n::t("app.rules.label"));
     table_->setItemDelegate(new RuleCellDelegate(table_));
     table_->installEventFilter(this);
+    appCells_ = new CellViews(table_, appColumn, [this](int row) -> QWidget* {
+        return std::size_t(row) < rules_.size() ? appCell(rules_[std::size_t(row)].bundleID, 4) : nullptr;
+    });
     connect(table_, &QTableWidget::itemSelectionChanged, this,
             [this] { remove_->setEnabled(table_->selectionModel()->hasSelection()); });
     connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { itemChanged(item); });
-    connect(table_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { editorClosed(); });
+    connect(table_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) { editorClosed(hint); });
 
     auto buttons = stackListEditor(this, table_, "app.rules.add", "app.rules.remove");
     add_ = buttons.add;
     remove_ = buttons.remove;
+    note_ = wrappingLabel(localized("app.rules.dropped"), smallSystemFontSize, noteWidth, true);
+    note_->hide();
+    static_cast<QBoxLayout*>(buttons.bar->layout())->insertWidget(2, note_);
+    static_cast<QBoxLayout*>(buttons.bar->layout())->insertSpacing(2, noteSpacing);
     connect(add_, &QToolButton::clicked, this, [this] { showAddMenu(); });
     connect(remove_, &QToolButton::clicked, this, [this] { removeSelected(); });
 
@@ -137,9 +157,10 @@ void RuleListEditor::addFromFile() {
 void RuleListEditor::add(const std::string& bundleID) {
     dispatch::assertMain();
     if (pendingNew_) {
-        // The rule added before is still being edited: it goes now, as it stands.
-        handOn();
+        // The rule added before is still being edited: its editing ends here.
+        endNewRule(QAbstractItemDelegate::NoHint);
     }
+    note_->hide();
     rules_.push_back(core::GroupRule{bundleID, "", appDisplayName(bundleID)});
     reload();
     const int row = int(rules_.size()) - 1;
@@ -185,6 +206,10 @@ void RuleListEditor::textEdited(int row, int column, const QString& text) {
     const std::string value = trimmedSpacesAndTabs(text).toStdString();
     if (column == titleColumn) {
         rule.titleContains = value;
+        if (pendingNew_ && value.empty()) {
+            // How the editing ends decides whether a new rule without a title is kept.
+            return;
+        }
     } else if (!value.empty()) {
         rule.group = value;
     } else {
@@ -221,7 +246,6 @@ void RuleListEditor::reload() {
         app->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         app->setData(Qt::AccessibleTextRole, name);
         table_->setItem(row, appColumn, app);
-        table_->setCellWidget(row, appColumn, appCell(rule.bundleID, 4));
         auto* title = new QTableWidgetItem(QString::fromStdString(rule.titleContains));
         title->setData(Qt::AccessibleTextRole, localized("app.rules.title") + QStringLiteral(", ") + name);
         table_->setItem(row, titleColumn, title);
@@ -229,6 +253,7 @@ void RuleListEditor::reload() {
         group->setData(Qt::AccessibleTextRole, localized("app.rules.group") + QStringLiteral(", ") + name);
         table_->setItem(row, groupColumn, group);
     }
+    appCells_->fill();
     reloading_ = false;
 }
 
@@ -239,12 +264,33 @@ void RuleListEditor::itemChanged(QTableWidgetItem* item) {
     textEdited(item->row(), item->column(), item->text());
 }
 
-void RuleListEditor::editorClosed() {
-    // Ending the new rule's editing without a change still hands it on.
+void RuleListEditor::editorClosed(QAbstractItemDelegate::EndEditHint hint) {
     if (pendingNew_) {
-        pendingNew_ = false;
-        handOn();
+        endNewRule(hint);
     }
+}
+
+void RuleListEditor::endNewRule(QAbstractItemDelegate::EndEditHint hint) {
+    pendingNew_ = false;
+    const bool titled = !rules_.back().titleContains.empty();
+    // Escape takes the new rule back; so does losing the focus before a title was typed, which tells so.
+    // Return or Tab keep it as it stands: an empty title then is the user's choice of any window.
+    if (hint == QAbstractItemDelegate::RevertModelCache || (hint == QAbstractItemDelegate::NoHint && !titled)) {
+        rules_.pop_back();
+        // The editor is still closing: the row goes once it has.
+        dispatch::async(dispatch::mainQueue(), [self = QPointer<RuleListEditor>(this)] {
+            if (self) {
+                self->reload();
+                self->remove_->setEnabled(self->table_->selectionModel()->hasSelection());
+            }
+        });
+        if (hint == QAbstractItemDelegate::NoHint) {
+            note_->show();
+            appkit::announce(note_->text().toStdString(), appkit::AnnouncementPriority::medium);
+        }
+        return;
+    }
+    handOn();
 }
 
 void RuleListEditor::handOn() {

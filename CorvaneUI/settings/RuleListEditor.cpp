@@ -11,13 +11,13 @@
 #include "platform/appkit/SystemColor.h"
 #include "platform/dispatch/Dispatch.h"
 
+#include <QBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
-#include <QBoxLayout>
-#include <QLabel>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
@@ -275,7 +275,8 @@ void RuleListEditor::endNewRule(QAbstractItemDelegate::EndEditHint hint) {
     const bool titled = !rules_.back().titleContains.empty();
     // Escape takes the new rule back; so does losing the focus before a title was typed, which tells so.
     // Return or Tab keep it as it stands: an empty title then is the user's choice of any window.
-    if (hint == QAbstractItemDelegate::RevertModelCache || (hint == QAbstractItemDelegate::NoHint && !titled)) {
+    if (hint == QAbstractItemDelegate::RevertModelCache ||
+        (hint == QAbstractItemDelegate::NoHint && !titled)) {
         rules_.pop_back();
         // The editor is still closing: the row goes once it has.
         dispatch::async(dispatch::mainQueue(), [self = QPointer<RuleListEditor>(this)] {

@@ -44,8 +44,8 @@ AccessibilityNode cellNode(const QTableView* table, const QModelIndex& index) {
     }
     const QString text = index.data(Qt::DisplayRole).toString();
     const QString spoken = index.data(Qt::AccessibleTextRole).toString();
-    const bool editable = (index.flags() & Qt::ItemIsEditable) &&
-                          table->editTriggers() != QAbstractItemView::NoEditTriggers;
+    const bool editable =
+        (index.flags() & Qt::ItemIsEditable) && table->editTriggers() != QAbstractItemView::NoEditTriggers;
     AccessibilityNode node;
     node.view = table->viewport();
     node.area = table->visualRect(index);

@@ -109,7 +109,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
-            seen.push_back(watched->objectName().toStdString() + (e->type() == QEvent::FocusIn ? " in" : " out"));
+            seen.push_back(watched->objectName().toStdString() +
+                           (e->type() == QEvent::FocusIn ? " in" : " out"));
         }
         return false;
     }

@@ -76,9 +76,7 @@ std::vector<std::vector<std::string>> rowsOf(const Value& tree, const std::strin
 
 class SettingsAccessibilityTest : public test::SettingsFixture {
 protected:
-    Value tree() const {
-        return platform::appkit::windowAccessibility(controller->window().windowNumber());
-    }
+    Value tree() const { return platform::appkit::windowAccessibility(controller->window().windowNumber()); }
     // "label = value" of every node with the role.
     std::vector<std::string> controls(const std::string& role) const {
         std::vector<std::string> out;
@@ -131,8 +129,8 @@ TEST_F(SettingsAccessibilityTest, TableRowsReportTheirCells) {
               (std::vector<std::vector<std::string>>{
                   {"AXStaticText Notes = Notes", "AXTextField Title contains, Notes = Draft",
                    "AXTextField Group Name, Notes = Writing"},
-                  {"AXStaticText Mail = Mail", "AXTextField Title contains, Mail = ",
-                   "AXTextField Group Name, Mail = Mail"}}));
+                  {"AXStaticText Mail = Mail",
+                   "AXTextField Title contains, Mail = ", "AXTextField Group Name, Mail = Mail"}}));
     EXPECT_EQ(rowsOf(described, "Auto-group new windows from"),
               (std::vector<std::vector<std::string>>{{"AXStaticText Mail = Mail"}}));
     // The selected pane's row says so.

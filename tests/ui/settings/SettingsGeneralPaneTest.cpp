@@ -236,7 +236,8 @@ TEST_F(SettingsGeneralPaneTest, AnImportInAnotherLanguageSwitchesTheWindowToIt) 
 TEST_F(SettingsGeneralPaneTest, AnImportLeavesOutImplausibleIdentifiersAndSaysSo) {
     std::string tooMany = R"({"autoGroupApps": [)";
     for (int i = 0; i < 20003; ++i) {
-        tooMany += (i ? ",\"" : "\"") + std::string(i % 3 ? "com.example.app" + std::to_string(i) : "") + "\"";
+        tooMany +=
+            (i ? ",\"" : "\"") + std::string(i % 3 ? "com.example.app" + std::to_string(i) : "") + "\"";
     }
     tooMany += "]}";
     test::writeFile(file("many.json"), tooMany);
@@ -258,7 +259,8 @@ TEST_F(SettingsGeneralPaneTest, AnImportLeavesOutImplausibleIdentifiersAndSaysSo
          "Entries left out because they are empty or not an app identifier: 3"},
         {core::Language::de, "Einige Apps wurden nicht importiert",
          "Ausgelassene Einträge, weil sie leer oder keine App-Kennung sind: 3"},
-        {core::Language::ja, "一部のアプリは読み込まれませんでした", "空、またはアプリの識別子ではないため除外した項目：3"},
+        {core::Language::ja, "一部のアプリは読み込まれませんでした",
+         "空、またはアプリの識別子ではないため除外した項目：3"},
     };
     for (const auto& c : cases) {
         preset([&c](core::Settings& s) {

@@ -39,12 +39,19 @@ struct SettingsDesk {
         desk->runUntilIdle();
         platform::install({});
     }
+    // Draws the window now, with any drawing left pending.
+    static void draw(ui::SettingsWindowController& controller) {
+        controller.window().displayIfNeeded();
+        benchmark::DoNotOptimize(controller.window().image().constBits());
+    }
     // Closing and releasing the window is no part of what is measured.
-    void release(std::unique_ptr<ui::SettingsWindowController>& controller) {
+    void release(benchmark::State& state, std::unique_ptr<ui::SettingsWindowController>& controller) {
+        state.PauseTiming();
         controller->window().orderOut();
         desk->runUntilIdle();
         controller.reset();
         desk->runUntilIdle();
+        state.ResumeTiming();
     }
 
     QTemporaryDir home;
@@ -64,11 +71,8 @@ void openSettingsWindow(benchmark::State& state) {
         controller->select(ui::SettingsPane::shortcuts);
         controller->show(ui::SettingsPane::general);
         // Showing draws the window; a drawing it left pending counts too.
-        controller->window().displayIfNeeded();
-        benchmark::DoNotOptimize(controller->window().image().constBits());
-        state.PauseTiming();
-        settings.release(controller);
-        state.ResumeTiming();
+        SettingsDesk::draw(*controller);
+        settings.release(state, controller);
     }
 }
 BENCHMARK(openSettingsWindow)->Unit(benchmark::kMillisecond);
@@ -92,14 +96,11 @@ void openGroupingPaneWithTheLongestLists(benchmark::State& state) {
         state.PauseTiming();
         auto controller = std::make_unique<ui::SettingsWindowController>(*settings.store);
         controller->show(ui::SettingsPane::general);
-        controller->window().displayIfNeeded();
+        SettingsDesk::draw(*controller);
         state.ResumeTiming();
         controller->select(ui::SettingsPane::grouping);
-        controller->window().displayIfNeeded();
-        benchmark::DoNotOptimize(controller->window().image().constBits());
-        state.PauseTiming();
-        settings.release(controller);
-        state.ResumeTiming();
+        SettingsDesk::draw(*controller);
+        settings.release(state, controller);
     }
 }
 BENCHMARK(openGroupingPaneWithTheLongestLists)->Unit(benchmark::kMillisecond);

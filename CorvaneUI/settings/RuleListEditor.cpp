@@ -9,6 +9,7 @@
 #include "platform/appkit/Drawing.h"
 #include "platform/appkit/FilePanel.h"
 #include "platform/appkit/SystemColor.h"
+#include "platform/appkit/Window.h"
 #include "platform/dispatch/Dispatch.h"
 
 #include <QBoxLayout>
@@ -156,11 +157,15 @@ void RuleListEditor::addFromFile() {
 
 void RuleListEditor::add(const std::string& bundleID) {
     dispatch::assertMain();
+    note_->hide();
+    if (auto* window = windowOf(this); window && table_->isAncestorOf(window->firstResponder())) {
+        // A cell is being edited (the add button takes no focus): its editing ends first, as when the user
+        // clicks elsewhere, or the table would not open the new rule's cell.
+        window->makeFirstResponder(table_);
+    }
     if (pendingNew_) {
-        // The rule added before is still being edited: its editing ends here.
         endNewRule(QAbstractItemDelegate::NoHint);
     }
-    note_->hide();
     rules_.push_back(core::GroupRule{bundleID, "", appDisplayName(bundleID)});
     reload();
     const int row = int(rules_.size()) - 1;
@@ -278,9 +283,9 @@ void RuleListEditor::endNewRule(QAbstractItemDelegate::EndEditHint hint) {
     if (hint == QAbstractItemDelegate::RevertModelCache ||
         (hint == QAbstractItemDelegate::NoHint && !titled)) {
         rules_.pop_back();
-        // The editor is still closing: the row goes once it has.
+        // The editor is still closing: the row goes once it has, unless the rows were reloaded meanwhile.
         dispatch::async(dispatch::mainQueue(), [self = QPointer<RuleListEditor>(this)] {
-            if (self) {
+            if (self && self->table_->rowCount() != int(self->rules_.size())) {
                 self->reload();
                 self->remove_->setEnabled(self->table_->selectionModel()->hasSelection());
             }

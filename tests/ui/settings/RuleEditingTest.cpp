@@ -171,6 +171,27 @@ TEST_F(RuleEditingTest, ANewRuleLeftWithoutATitleIsDroppedVisibly) {
     EXPECT_TRUE(stored().empty());
 }
 
+// The add button takes no focus: adding another rule ends the editing of the one before, which goes when
+// it has no title, while the new one opens for editing.
+TEST_F(RuleEditingTest, AddingAnotherRuleEndsTheEditingOfTheOneBefore) {
+    open(Pane::grouping);
+    addRuleForMail();
+    click(&editor().addButton());
+    auto menu = appkit::openMenu();
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->items[2].title, "Notes");
+    ASSERT_TRUE(menu->choose(2));
+    desk->runUntilIdle();
+
+    EXPECT_EQ(editor().rules(), (std::vector<GroupRule>{{"com.example.notes", "", "Notes"}}));
+    EXPECT_EQ(editor().table().rowCount(), 1);
+    EXPECT_TRUE(editing());
+    EXPECT_TRUE(editor().note().isVisible());
+    type(inb);
+    type({Qt::Key_Return});
+    EXPECT_EQ(stored(), (std::vector<GroupRule>{{"com.example.notes", "inb", "Notes"}}));
+}
+
 // The field over the cell is transparent: once the user types, the cell's "Any window" must not show
 // through.
 TEST_F(RuleEditingTest, TheTitleCellShowsTheTypedTextWithoutThePlaceholderUnderIt) {

@@ -1,5 +1,6 @@
 #include "CorvaneUI/settings/AppListEditor.h"
 
+#include "CorvaneUI/form/CellViews.h"
 #include "CorvaneUI/form/FilePanels.h"
 #include "CorvaneUI/form/Form.h"
 #include "CorvaneUI/form/TableStripes.h"
@@ -233,6 +234,7 @@ AppListEditor::AppListEditor(const std::string& label, const std::set<std::strin
     shapeListTable(table_, rowHeight, rows * rowHeight + 2, label);
     table_->installEventFilter(this);
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { selectionChanged(); });
+    cells_ = new CellViews(table_, 0, [this](int row) { return appCell(ids_[std::size_t(row)], 6); });
 
     auto buttons = stackListEditor(this, table_, "app.list.add", "app.list.remove");
     add_ = buttons.add;
@@ -332,9 +334,10 @@ void AppListEditor::reload() {
     for (std::size_t row = 0; row < ids_.size(); ++row) {
         auto* item = new QTableWidgetItem;
         item->setData(Qt::UserRole, QString::fromStdString(ids_[row]));
+        item->setData(Qt::AccessibleTextRole, QString::fromStdString(appDisplayName(ids_[row])));
         table_->setItem(int(row), 0, item);
-        table_->setCellWidget(int(row), 0, appCell(ids_[row], 6));
     }
+    cells_->fill();
 }
 
 void AppListEditor::selectionChanged() {

@@ -21,6 +21,8 @@ class QToolButton;
 
 namespace corvane::ui {
 
+class CellViews;
+
 // The name the file viewer shows for the application of that bundle identifier, without a trailing ".app";
 // the identifier itself when no such application is installed.
 std::string appDisplayName(const std::string& bundleID);
@@ -95,6 +97,7 @@ private:
     QTableWidget* table_ = nullptr;
     QToolButton* add_ = nullptr;
     QToolButton* remove_ = nullptr;
+    CellViews* cells_ = nullptr;
     std::unique_ptr<platform::appkit::FilePanel> panel_;
     std::shared_ptr<platform::appkit::Menu> menu_;
 };

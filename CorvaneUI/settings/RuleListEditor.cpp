@@ -1,5 +1,6 @@
 #include "CorvaneUI/settings/RuleListEditor.h"
 
+#include "CorvaneUI/form/CellViews.h"
 #include "CorvaneUI/form/Form.h"
 #include "CorvaneUI/form/ViewWindow.h"
 #include "CorvaneUI/settings/AppListEditor.h"
@@ -8,12 +9,16 @@
 #include "platform/appkit/Drawing.h"
 #include "platform/appkit/FilePanel.h"
 #include "platform/appkit/SystemColor.h"
+#include "platform/appkit/Window.h"
 #include "platform/dispatch/Dispatch.h"
 
+#include <QBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
@@ -26,6 +31,9 @@ namespace appkit = platform::appkit;
 namespace dispatch = platform::dispatch;
 
 namespace {
+
+constexpr int noteSpacing = 8;
+constexpr double noteWidth = 320;
 
 // Title and group cells: an empty title shows "Any window" in the placeholder colour; the editor is a
 // plain field with the same placeholder.
@@ -47,6 +55,11 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         QStyledItemDelegate::paint(painter, option, index);
+        // The open editor is transparent and shows its own placeholder, or the text typed over it.
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        if (view && view->indexWidget(index)) {
+            return;
+        }
         if (index.column() == RuleListEditor::titleColumn && index.data().toString().isEmpty()) {
             painter->save();
             painter->setPen(appkit::systemColor(appkit::SystemColor::tertiaryLabel)
@@ -97,14 +110,22 @@ RuleListEditor::RuleListEditor(std::vector<core::GroupRule> rules,
     shapeListTable(table_, rowHeight, tableHeight, core::L10n::t("app.rules.label"));
     table_->setItemDelegate(new RuleCellDelegate(table_));
     table_->installEventFilter(this);
+    appCells_ = new CellViews(table_, appColumn, [this](int row) -> QWidget* {
+        return std::size_t(row) < rules_.size() ? appCell(rules_[std::size_t(row)].bundleID, 4) : nullptr;
+    });
     connect(table_, &QTableWidget::itemSelectionChanged, this,
             [this] { remove_->setEnabled(table_->selectionModel()->hasSelection()); });
     connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { itemChanged(item); });
-    connect(table_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { editorClosed(); });
+    connect(table_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) { editorClosed(hint); });
 
     auto buttons = stackListEditor(this, table_, "app.rules.add", "app.rules.remove");
     add_ = buttons.add;
     remove_ = buttons.remove;
+    note_ = wrappingLabel(localized("app.rules.dropped"), smallSystemFontSize, noteWidth, true);
+    note_->hide();
+    static_cast<QBoxLayout*>(buttons.bar->layout())->insertWidget(2, note_);
+    static_cast<QBoxLayout*>(buttons.bar->layout())->insertSpacing(2, noteSpacing);
     connect(add_, &QToolButton::clicked, this, [this] { showAddMenu(); });
     connect(remove_, &QToolButton::clicked, this, [this] { removeSelected(); });
 
@@ -136,9 +157,14 @@ void RuleListEditor::addFromFile() {
 
 void RuleListEditor::add(const std::string& bundleID) {
     dispatch::assertMain();
+    note_->hide();
+    if (auto* window = windowOf(this); window && table_->isAncestorOf(window->firstResponder())) {
+        // A cell is being edited (the add button takes no focus): its editing ends first, as when the user
+        // clicks elsewhere, or the table would not open the new rule's cell.
+        window->makeFirstResponder(table_);
+    }
     if (pendingNew_) {
-        // The rule added before is still being edited: it goes now, as it stands.
-        handOn();
+        endNewRule(QAbstractItemDelegate::NoHint);
     }
     rules_.push_back(core::GroupRule{bundleID, "", appDisplayName(bundleID)});
     reload();
@@ -185,6 +211,10 @@ void RuleListEditor::textEdited(int row, int column, const QString& text) {
     const std::string value = trimmedSpacesAndTabs(text).toStdString();
     if (column == titleColumn) {
         rule.titleContains = value;
+        if (pendingNew_ && value.empty()) {
+            // How the editing ends decides whether a new rule without a title is kept.
+            return;
+        }
     } else if (!value.empty()) {
         rule.group = value;
     } else {
@@ -221,7 +251,6 @@ void RuleListEditor::reload() {
         app->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         app->setData(Qt::AccessibleTextRole, name);
         table_->setItem(row, appColumn, app);
-        table_->setCellWidget(row, appColumn, appCell(rule.bundleID, 4));
         auto* title = new QTableWidgetItem(QString::fromStdString(rule.titleContains));
         title->setData(Qt::AccessibleTextRole, localized("app.rules.title") + QStringLiteral(", ") + name);
         table_->setItem(row, titleColumn, title);
@@ -229,6 +258,7 @@ void RuleListEditor::reload() {
         group->setData(Qt::AccessibleTextRole, localized("app.rules.group") + QStringLiteral(", ") + name);
         table_->setItem(row, groupColumn, group);
     }
+    appCells_->fill();
     reloading_ = false;
 }
 
@@ -239,12 +269,34 @@ void RuleListEditor::itemChanged(QTableWidgetItem* item) {
     textEdited(item->row(), item->column(), item->text());
 }
 
-void RuleListEditor::editorClosed() {
-    // Ending the new rule's editing without a change still hands it on.
+void RuleListEditor::editorClosed(QAbstractItemDelegate::EndEditHint hint) {
     if (pendingNew_) {
-        pendingNew_ = false;
-        handOn();
+        endNewRule(hint);
     }
+}
+
+void RuleListEditor::endNewRule(QAbstractItemDelegate::EndEditHint hint) {
+    pendingNew_ = false;
+    const bool titled = !rules_.back().titleContains.empty();
+    // Escape takes the new rule back; so does losing the focus before a title was typed, which tells so.
+    // Return or Tab keep it as it stands: an empty title then is the user's choice of any window.
+    if (hint == QAbstractItemDelegate::RevertModelCache ||
+        (hint == QAbstractItemDelegate::NoHint && !titled)) {
+        rules_.pop_back();
+        // The editor is still closing: the row goes once it has, unless the rows were reloaded meanwhile.
+        dispatch::async(dispatch::mainQueue(), [self = QPointer<RuleListEditor>(this)] {
+            if (self && self->table_->rowCount() != int(self->rules_.size())) {
+                self->reload();
+                self->remove_->setEnabled(self->table_->selectionModel()->hasSelection());
+            }
+        });
+        if (hint == QAbstractItemDelegate::NoHint) {
+            note_->show();
+            appkit::announce(note_->text().toStdString(), appkit::AnnouncementPriority::medium);
+        }
+        return;
+    }
+    handOn();
 }
 
 void RuleListEditor::handOn() {

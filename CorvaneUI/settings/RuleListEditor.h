@@ -2,6 +2,7 @@
 
 #include "core/store/GroupRule.h"
 
+#include <QAbstractItemDelegate>
 #include <QWidget>
 
 #include <functional>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class QLabel;
 class QTableWidget;
 class QTableWidgetItem;
 class QToolButton;
@@ -21,11 +23,15 @@ class Menu;
 
 namespace corvane::ui {
 
+class CellViews;
+
 // The grouping pane's editor of title rules: application, title text and group name in three columns, the
 // last two edited in place. A rule is handed on whole (every rule, in stored order) when the user ends
 // editing a cell (Return, Tab, or leaving it), never while typing: a half-typed title or a pause would
 // otherwise regroup windows the user never meant to group. A new rule opens its title cell for editing and
-// is handed on when that editing ends. Main thread only.
+// is handed on when that editing ends, except that Escape takes it back, and a new rule left without a
+// title when the field loses the focus (a click elsewhere, the window closing) is dropped with a note:
+// an empty title matches every window of the application. Main thread only.
 class RuleListEditor : public QWidget {
 public:
     struct Column {
@@ -59,6 +65,8 @@ public:
     QTableWidget& table() const { return *table_; }
     QToolButton& addButton() const { return *add_; }
     QToolButton& removeButton() const { return *remove_; }
+    // Tells that a new rule was dropped unfinished; hidden until then.
+    QLabel& note() const { return *note_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -66,7 +74,9 @@ protected:
 private:
     void reload();
     void itemChanged(QTableWidgetItem* item);
-    void editorClosed();
+    void editorClosed(QAbstractItemDelegate::EndEditHint hint);
+    // The new rule's editing ended as `hint` says: it is handed on, taken back or dropped.
+    void endNewRule(QAbstractItemDelegate::EndEditHint hint);
     void handOn();
 
     std::vector<core::GroupRule> rules_;
@@ -74,6 +84,8 @@ private:
     QTableWidget* table_ = nullptr;
     QToolButton* add_ = nullptr;
     QToolButton* remove_ = nullptr;
+    QLabel* note_ = nullptr;
+    CellViews* appCells_ = nullptr;
     std::unique_ptr<platform::appkit::FilePanel> panel_;
     std::shared_ptr<platform::appkit::Menu> menu_;
     // A new rule not handed on yet: it goes when the editing of its title ends.

@@ -72,27 +72,35 @@ bool SettingsWindowController::importFile(const std::string& path) {
     dispatch::assertMain();
     const auto content = platform::system::readRegularFile(path, importReadLimit);
     std::optional<core::Settings> imported;
+    std::size_t dropped = 0;
     if (content.bytes) {
         try {
-            imported = core::Settings::imported(*content.bytes, store.settings());
+            imported = core::Settings::imported(*content.bytes, store.settings(), &dropped);
         } catch (const std::exception&) {
             imported.reset();
         }
     }
     if (!imported) {
-        // After the open panel's sheet has gone.
-        auto alive = alive_;
-        dispatch::async(dispatch::mainQueue(), [alive] {
-            if (auto* self = *alive) {
-                self->showAlert(core::L10n::t("app.general.importFailed"),
-                                core::L10n::t("app.general.importFailedInfo"));
-            }
-        });
+        alertLater(core::L10n::t("app.general.importFailed"), core::L10n::t("app.general.importFailedInfo"));
         return false;
     }
     store.update([&imported](core::Settings& s) { s = *imported; });
     adoptLanguage(imported->language);
+    if (dropped > 0) {
+        // In the language just adopted.
+        alertLater(core::L10n::t("app.general.importPartial"),
+                   core::L10n::t("app.general.importPartialInfo", static_cast<int>(dropped)));
+    }
     return true;
+}
+
+void SettingsWindowController::alertLater(const std::string& message, const std::string& information) {
+    // After the open panel's sheet has gone.
+    dispatch::async(dispatch::mainQueue(), [alive = alive_, message, information] {
+        if (auto* self = *alive) {
+            self->showAlert(message, information);
+        }
+    });
 }
 
 void SettingsWindowController::showAlert(const std::string& message, const std::string& information) {

@@ -158,6 +158,7 @@ SettingsWindowController::SettingsWindowController(core::SettingsStore& store)
 
 SettingsWindowController::~SettingsWindowController() {
     *alive_ = nullptr;
+    window_->onWillClose = nullptr;
     alert_.reset();
     panel_.reset();
     window_->setContentView(nullptr);
@@ -167,6 +168,8 @@ void SettingsWindowController::buildWindow() {
     window_ = std::make_unique<appkit::Window>(Rect{0, 0, windowWidth, initialHeight},
                                                appkit::StyleMask::titled | appkit::StyleMask::closable |
                                                    appkit::StyleMask::miniaturizable);
+    // A cell being edited ends its editing when the window goes, so a half-typed rule is not lost.
+    window_->onWillClose = [this] { window_->makeFirstResponder(nullptr); };
     auto root = std::make_unique<SettingsRoot>();
     root->onAppearanceChange = [this] { refreshAppearance(); };
     auto* layout = new QHBoxLayout(root.get());
@@ -281,6 +284,10 @@ void SettingsWindowController::sidebarSelectionChanged() {
 
 void SettingsWindowController::select(Pane next) {
     dispatch::assertMain();
+    // The pane on show is built again: an edit still open in it ends first.
+    if (QWidget* focus = window_->firstResponder(); paneView_ && paneView_->isAncestorOf(focus)) {
+        window_->makeFirstResponder(nullptr);
+    }
     pane = next;
     window_->setTitle(core::L10n::t(info(next).titleKey));
     reloading_ = true;

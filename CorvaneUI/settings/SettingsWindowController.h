@@ -119,6 +119,8 @@ private:
     void paintSidebarCells();
     // An alert with one button, as a sheet on the window.
     void showAlert(const std::string& message, const std::string& information);
+    // The alert on the next turn of the main loop, once a sheet in front of it has gone.
+    void alertLater(const std::string& message, const std::string& information);
     void adoptLanguage(core::Language language);
 
     std::unique_ptr<QWidget> root_;

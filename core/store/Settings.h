@@ -102,8 +102,11 @@ struct Settings {
     // pretty printed with sorted keys.
     std::string exportData() const;
     // The settings to adopt from an import document laid over `current`; throws SettingsTransferError
-    // when the document is not a settings document.
-    static Settings imported(std::string_view data, const Settings& current);
+    // when the document is not a settings document. Blank and implausible application identifiers are left
+    // out of the lists; `dropped`, when given, receives how many.
+    static Settings imported(std::string_view data, const Settings& current, std::size_t* dropped = nullptr);
+    // The most entries an import takes in the rule list and in each list of applications.
+    static constexpr std::size_t maxImportEntries = 500;
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };

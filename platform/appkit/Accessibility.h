@@ -2,6 +2,8 @@
 
 #include "platform/cf/Value.h"
 
+#include <QRect>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,8 +13,10 @@
 class QWidget;
 
 // What views declare to accessibility clients: a role, a label, a value, children in their order, a press
-// and named custom actions (a tab group with its tabs, radio-button cells with press actions). Tests read
-// the declared tree and perform the actions as a client would. Announcements go through the platform
+// and named custom actions (a tab group with its tabs, radio-button cells with press actions). Qt's own
+// controls that declare no value report their own (a pop-up its chosen title, a check box its state, a
+// field its text), and a declared table reports its rows and their cells. Tests read the declared tree and
+// perform the actions as a client would. Announcements go through the platform
 // layer (the simulated desktop records them). Main thread only.
 namespace platform::appkit {
 
@@ -50,6 +54,9 @@ struct AccessibilityNode {
     std::optional<bool> selected;
     std::vector<std::string> actions; // "AXPress" first when present, then the custom actions' names
     std::vector<AccessibilityNode> children;
+    // The part of `view` the node stands for (a table's row or cell), in the view's coordinates; none for
+    // the whole view.
+    std::optional<QRect> area;
 };
 
 // The declared elements at and under `root`, as a client sees them.

@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QPainter>
 
 #include <cmath>
@@ -114,8 +116,37 @@ QWidget* Window::contentView() const {
 }
 
 void Window::makeFirstResponder(QWidget* view) {
-    if (view && view->window() == host_.get()) {
-        view->setFocus(Qt::OtherFocusReason);
+    if (view && view->window() != host_.get()) {
+        return;
+    }
+    moveFocus(view, Qt::OtherFocusReason);
+    if (auto* field = qobject_cast<QLineEdit*>(view)) {
+        field->selectAll();
+    }
+}
+
+void Window::moveFocus(QWidget* view, Qt::FocusReason reason) {
+    QPointer<QWidget> old = host_->focusWidget();
+    if (old == view) {
+        return;
+    }
+    if (view) {
+        view->setFocus(reason);
+    } else if (old) {
+        old->clearFocus();
+    }
+    // Qt tells views of a focus change only in its own active window, which a window of this window server
+    // need not be: an item view's cell editor ends its editing when it hears that it lost the focus.
+    if (host_->isActiveWindow()) {
+        return;
+    }
+    if (old && old != host_->focusWidget()) {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QApplication::sendEvent(old, &out);
+    }
+    if (view && host_->focusWidget() == view) {
+        QFocusEvent in(QEvent::FocusIn, reason);
+        QApplication::sendEvent(view, &in);
     }
 }
 

@@ -92,7 +92,8 @@ public:
     // Content. The window does not own the view; it hands it back (unparented) when replaced or destroyed.
     void setContentView(QWidget* view);
     QWidget* contentView() const;
-    // The view that gets key events first; the content view when none was chosen.
+    // The view that gets key events first; the content view when none was chosen. A text field made first
+    // responder has its text selected, so typing replaces it; nullptr ends any editing in the window.
     void makeFirstResponder(QWidget* view);
     QWidget* firstResponder() const;
 
@@ -191,6 +192,8 @@ protected:
 
 private:
     friend class WindowInput;
+    // Moves the keyboard focus to `view` (nullptr: to no view), telling the views that lose and get it.
+    void moveFocus(QWidget* view, Qt::FocusReason reason);
     void applyServerFrame(const Rect& serverFrame, bool display);
     void layoutContent();
     void render();

@@ -31,9 +31,9 @@ cf::Value nodeValue(const AccessibilityNode& node, const QWidget* host, Point or
     cf::Array actions(node.actions.begin(), node.actions.end());
     d["actions"] = std::move(actions);
     if (node.view && host && (node.view == host || host->isAncestorOf(node.view))) {
-        const QPoint at = node.view->mapTo(host, QPoint(0, 0));
-        d["frame"] = Rect{origin.x + at.x(), origin.y + at.y(), double(node.view->width()),
-                          double(node.view->height())};
+        const QRect area = node.area.value_or(node.view->rect());
+        const QPoint at = node.view->mapTo(host, area.topLeft());
+        d["frame"] = Rect{origin.x + at.x(), origin.y + at.y(), double(area.width()), double(area.height())};
     }
     cf::Array children;
     for (const auto& child : node.children) {

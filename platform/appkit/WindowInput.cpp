@@ -133,8 +133,10 @@ void WindowInput::handle(const cg::Event& event) {
 void WindowInput::press(const cg::Event& event, QPointF local) {
     WindowHost* host = window_.host();
     const Qt::MouseButton button = buttonOf(event);
+    const bool wasKey = window_.isKeyWindow() || !window_.canBecomeKey();
+    const bool wasActive = isActive();
+    bringForward();
     if (window_.isTitled() && local.y() < titleBarHeight && button == Qt::LeftButton) {
-        window_.makeKeyAndOrderFront();
         if ((window_.styleMask() & StyleMask::closable) &&
             host->closeButtonRect().contains(pointSquare(local))) {
             closePressed_ = true;
@@ -144,20 +146,20 @@ void WindowInput::press(const cg::Event& event, QPointF local) {
         return;
     }
     QWidget* target = grabber_ ? grabber_.data() : hitTest(host, local);
-    const bool wasKey = window_.isKeyWindow() || !window_.canBecomeKey();
-    const bool wasActive = isActive();
-    if (window_.canBecomeKey() && !window_.isKeyWindow()) {
-        window_.makeKeyAndOrderFront();
-        if (!(window_.styleMask() & StyleMask::nonactivatingPanel)) {
-            activate();
-        }
-    }
     if (!target) {
         return;
     }
     // A first click in a window that was not key only brings it forward, unless the view takes it.
     if (!wasKey && !wasActive && !grabber_ && !acceptsFirstMouse(target)) {
         return;
+    }
+    if (!grabber_) {
+        // The view that loses the focus may end an edit, whose handlers may take the clicked view or the
+        // window away.
+        const QPointer<QWidget> clicked = target;
+        if (!focusByClick(target, local) || !clicked) {
+            return;
+        }
     }
     grabber_ = target;
     buttons_ |= button;
@@ -171,6 +173,41 @@ void WindowInput::press(const cg::Event& event, QPointF local) {
     if (button == Qt::RightButton && grabber_) {
         requestContextMenu(grabber_, local, event);
     }
+}
+
+void WindowInput::bringForward() {
+    if (window_.styleMask() & StyleMask::nonactivatingPanel) {
+        // The strip, its previews and tips leave the active application and the key window alone; only a
+        // panel that hosts a prompt or a popover takes keys.
+        if (window_.canBecomeKey() && !window_.isKeyWindow()) {
+            window_.makeKeyAndOrderFront();
+        }
+        return;
+    }
+    // Any press on an ordinary window, title bar or body, makes this application active with that window
+    // key: the window keeps being key while another application is active, so its key state says nothing
+    // about where typed keys go.
+    if (window_.canBecomeKey()) {
+        window_.makeKeyAndOrderFront();
+    } else {
+        window_.orderFront();
+    }
+    if (!isActive()) {
+        activate();
+    }
+}
+
+bool WindowInput::focusByClick(QWidget* target, QPointF local) {
+    // The nearest view under the pointer that takes the focus by a click gets it, as in Qt's own windows.
+    for (QWidget* w : chain(target)) {
+        if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus) &&
+            w->rect().contains(pointSquare(w->mapFrom(window_.host(), local)))) {
+            const std::weak_ptr<const bool> alive = alive_;
+            window_.moveFocus(w, Qt::MouseFocusReason);
+            return !alive.expired();
+        }
+    }
+    return true;
 }
 
 void WindowInput::requestContextMenu(QWidget* view, QPointF local, const cg::Event& event) {

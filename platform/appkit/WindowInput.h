@@ -34,6 +34,10 @@ public:
 
 private:
     void press(const cg::Event& event, QPointF local);
+    // A press brings the window forward as the kind of window it is.
+    void bringForward();
+    // False when the window went meanwhile.
+    bool focusByClick(QWidget* target, QPointF local);
     void drag(const cg::Event& event, QPointF local);
     void release(const cg::Event& event, QPointF local);
     void move(const cg::Event& event, QPointF local);

@@ -5,6 +5,7 @@
 #include "platform/appkit/ScreenGeometry.h"
 #include "platform/appkit/ViewHooks.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/workspace/Workspace.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -97,6 +98,21 @@ private:
         default:
             return "other";
         }
+    }
+};
+
+// Writes down the focus changes of the fields it watches (by object name).
+class FocusLog : public QObject {
+public:
+    std::vector<std::string> seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
+            seen.push_back(watched->objectName().toStdString() +
+                           (e->type() == QEvent::FocusIn ? " in" : " out"));
+        }
+        return false;
     }
 };
 
@@ -373,4 +389,83 @@ TEST_F(WindowInputTest, AButtonWhosePanelGoesDuringItsModalAlertEndsTheClickClea
     desk->runUntilIdle();
     EXPECT_EQ(answered, appkit::secondButtonReturn);
     EXPECT_FALSE(panel);
+}
+
+// Another application was clicked after this window was key: a press on the window, on its title bar or
+// in its body, makes this application active again, so the keys typed next reach the window's field.
+TEST_F(WindowInputTest, APressOnAnOrdinaryWindowMakesThisApplicationActiveAndTheWindowKey) {
+    appkit::Window window(Rect{0, 0, 300, 200});
+    QWidget content;
+    auto* field = new QLineEdit(&content);
+    field->setGeometry(20, 20, 200, 22);
+    window.setContentView(&content);
+    window.setFrame(appkit::toCocoa(Rect{950, 300, 300, 228}));
+    window.makeKeyAndOrderFront();
+    window.makeFirstResponder(field);
+    const auto self = workspace::currentApplication().pid;
+    struct Case {
+        const char* where;
+        appkit::Point at;
+    };
+    for (const Case& c : {Case{"title bar", {1100, 310}}, Case{"body", {1200, 450}}}) {
+        desk->mouseDown({500, 500}); // the other application's window
+        desk->mouseUp({500, 500});
+        desk->runUntilIdle();
+        ASSERT_EQ(workspace::frontmostApplication()->pid, notes) << c.where;
+
+        desk->mouseDown(c.at);
+        desk->mouseUp(c.at);
+        desk->runUntilIdle();
+        EXPECT_EQ(workspace::frontmostApplication()->pid, self) << c.where;
+        EXPECT_TRUE(window.isKeyWindow()) << c.where;
+        EXPECT_EQ(onScreenOrder().front(), window.windowNumber()) << c.where;
+
+        field->clear();
+        desk->keyDown(appkit::keyCodeOf(Qt::Key_A));
+        desk->keyUp(appkit::keyCodeOf(Qt::Key_A));
+        desk->runUntilIdle();
+        EXPECT_EQ(field->text(), "a") << c.where;
+    }
+}
+
+TEST_F(WindowInputTest, APressOnANonActivatingPanelLeavesTheActiveApplicationAlone) {
+    desk->activate(notes);
+    desk->runUntilIdle();
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+
+    desk->mouseDown({110, 85});
+    desk->mouseUp({110, 85});
+    desk->runUntilIdle();
+
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(workspace::frontmostApplication()->pid, notes);
+    EXPECT_FALSE(panel->isKeyWindow());
+}
+
+// A click moves the keyboard focus to the field under it, and the field that had it hears that it lost it
+// (an item view's cell editor ends its editing then).
+TEST_F(WindowInputTest, AClickGivesTheFocusToTheViewUnderItAndTakesItFromTheOther) {
+    appkit::Window window(Rect{0, 0, 300, 200});
+    QWidget content;
+    auto* first = new QLineEdit(&content);
+    first->setGeometry(20, 20, 200, 22);
+    auto* second = new QLineEdit(&content);
+    second->setGeometry(20, 60, 200, 22);
+    first->setObjectName("first");
+    second->setObjectName("second");
+    window.setContentView(&content);
+    window.setFrame(appkit::toCocoa(Rect{950, 300, 300, 228}));
+    window.makeKeyAndOrderFront();
+    window.makeFirstResponder(first);
+    FocusLog log;
+    first->installEventFilter(&log);
+    second->installEventFilter(&log);
+
+    desk->mouseDown({1000, 300 + 28 + 70});
+    desk->mouseUp({1000, 300 + 28 + 70});
+    desk->runUntilIdle();
+
+    EXPECT_EQ(window.firstResponder(), second);
+    EXPECT_EQ(log.seen, (std::vector<std::string>{"first out", "second in"}));
 }

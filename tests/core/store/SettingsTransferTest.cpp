@@ -111,6 +111,45 @@ TEST(SettingsTransfer, RefusesWhatIsNotASettingsDocument) {
     EXPECT_TRUE(Settings::imported(large, {}).perTabSize);
 }
 
+// Every list is bounded as the rules are: a longer one makes the file no settings document.
+TEST(SettingsTransfer, RefusesAListOfApplicationsLongerThanTheRules) {
+    for (const char* key : {"autoGroupApps", "excludedApps", "passthroughApps"}) {
+        auto document = [key](std::size_t count) {
+            Json ids = Json::array();
+            for (std::size_t i = 0; i < count; ++i) {
+                ids.push_back("com.example.app" + std::to_string(i));
+            }
+            Json doc = Json::object();
+            doc[key] = ids;
+            return doc.dump();
+        };
+        EXPECT_TRUE(refused(document(Settings::maxImportEntries + 1))) << key;
+        const Settings taken = Settings::imported(document(Settings::maxImportEntries), {});
+        const auto& list = std::string(key) == "autoGroupApps"  ? taken.autoGroupApps
+                           : std::string(key) == "excludedApps" ? taken.excludedApps
+                                                                : taken.passthroughApps;
+        EXPECT_EQ(list.size(), Settings::maxImportEntries) << key;
+    }
+}
+
+TEST(SettingsTransfer, LeavesOutBlankAndImplausibleIdentifiersAndCountsThem) {
+    const std::string longest(255, 'a');
+    const Json doc = {
+        {"autoGroupApps", {"com.example.mail", "", "   ", longest + "a", longest}},
+        {"excludedApps", {"com.example.notes", "com.example.with space", "tab\there", "line\nbreak"}},
+        {"passthroughApps", {"com.example.term", std::string("nul\0inside", 10), "\x7f"}},
+    };
+    std::size_t dropped = 0;
+    const Settings s = Settings::imported(doc.dump(), {}, &dropped);
+    EXPECT_EQ(s.autoGroupApps, (std::set<std::string>{"com.example.mail", longest}));
+    EXPECT_EQ(s.excludedApps, (std::set<std::string>{"com.example.notes"}));
+    EXPECT_EQ(s.passthroughApps, (std::set<std::string>{"com.example.term"}));
+    EXPECT_EQ(dropped, 8u);
+
+    Settings::imported(Settings{}.exportData(), {}, &dropped);
+    EXPECT_EQ(dropped, 0u);
+}
+
 TEST(SettingsTransfer, DeeplyNestedValuesDoNotExhaustTheStack) {
     const std::size_t depth = 200000;
     const std::string doc =

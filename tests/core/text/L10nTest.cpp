@@ -28,7 +28,7 @@ protected:
 TEST_F(L10nTest, ShippedTablesHoldEveryKeyInEnglishKoreanAndJapanese) {
     const auto& tables = L10n::tables();
     ASSERT_EQ(tables.size(), 4u);
-    EXPECT_EQ(tables[0].size(), 117u);
+    EXPECT_EQ(tables[0].size(), 120u);
     EXPECT_EQ(tables[1].size(), 46u);
     EXPECT_TRUE(tables[2].empty());
     EXPECT_EQ(tables[3].size(), 2u);

@@ -230,6 +230,57 @@ TEST_F(SettingsGeneralPaneTest, AnImportInAnotherLanguageSwitchesTheWindowToIt) 
     EXPECT_NE(controller->window().title(), "General");
 }
 
+// A list of thousands of identifiers, blank ones and absurdly long ones: the list is refused as a whole
+// when it is longer than an import takes; otherwise the implausible entries are left out, and the alert
+// says how many, in the language of the window.
+TEST_F(SettingsGeneralPaneTest, AnImportLeavesOutImplausibleIdentifiersAndSaysSo) {
+    std::string tooMany = R"({"autoGroupApps": [)";
+    for (int i = 0; i < 20003; ++i) {
+        tooMany +=
+            (i ? ",\"" : "\"") + std::string(i % 3 ? "com.example.app" + std::to_string(i) : "") + "\"";
+    }
+    tooMany += "]}";
+    test::writeFile(file("many.json"), tooMany);
+    open();
+
+    EXPECT_FALSE(controller->importFile(file("many.json").string()));
+    desk->runUntilIdle();
+    EXPECT_EQ(alertTexts(), (std::vector<std::string>{"This file can’t be imported"}));
+    ASSERT_TRUE(appkit::openAlerts().back()->press(0));
+    EXPECT_TRUE(store->settings().autoGroupApps.empty());
+
+    struct Case {
+        core::Language language;
+        std::string message;
+        std::string information;
+    };
+    const Case cases[] = {
+        {core::Language::en, "Some apps weren’t imported",
+         "Entries left out because they are empty or not an app identifier: 3"},
+        {core::Language::de, "Einige Apps wurden nicht importiert",
+         "Ausgelassene Einträge, weil sie leer oder keine App-Kennung sind: 3"},
+        {core::Language::ja, "一部のアプリは読み込まれませんでした",
+         "空、またはアプリの識別子ではないため除外した項目：3"},
+    };
+    for (const auto& c : cases) {
+        preset([&c](core::Settings& s) {
+            s.language = c.language;
+            s.autoGroupApps.clear();
+        });
+        test::writeFile(file("lang.json"), R"({"autoGroupApps": ["com.example.mail", "", "  ", ")" +
+                                               std::string(4000, 'x') + R"("], "language": ")" +
+                                               core::toString(c.language) + "\"}");
+        ASSERT_TRUE(controller->importFile(file("lang.json").string()));
+        EXPECT_EQ(store->settings().autoGroupApps, (std::set<std::string>{"com.example.mail"}));
+        EXPECT_TRUE(appkit::openAlerts().empty()); // not before the panel has gone
+        desk->runUntilIdle();
+        ASSERT_EQ(alertTexts(), (std::vector<std::string>{c.message}));
+        EXPECT_EQ(appkit::openAlerts().back()->informativeText, c.information);
+        ASSERT_TRUE(appkit::openAlerts().back()->press(0));
+        desk->runUntilIdle();
+    }
+}
+
 // A file that is too large, not a plain file, unreadable or no settings document is refused with the
 // failure alert, shown once the panel is gone, and nothing changes.
 TEST_F(SettingsGeneralPaneTest, ABadImportIsRefusedWithTheAlertAndChangesNothing) {

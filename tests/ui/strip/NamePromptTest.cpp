@@ -2,6 +2,8 @@
 
 #include "CorvaneUI/strip/NamePrompt.h"
 #include "platform/appkit/Application.h"
+#include "platform/appkit/KeyCodes.h"
+#include "platform/cg/Event.h"
 #include "platform/workspace/Workspace.h"
 
 #include <gtest/gtest.h>
@@ -64,4 +66,20 @@ TEST_F(NamePromptTest, TheAlertAsksWithTheTitleAndTheMessage) {
     EXPECT_EQ(built.alert->buttons()[0].title, "OK");
     EXPECT_EQ(built.alert->buttons()[1].title, "Cancel");
     EXPECT_EQ(built.field->width(), 280);
+}
+
+// The prompt opens with the name selected, as a field taking the focus has it: typing replaces the name.
+TEST_F(NamePromptTest, TypingReplacesTheNameThePromptOpensWith) {
+    platform::appkit::setModalResponder([](Alert& alert) {
+        for (int key : {Qt::Key_W, Qt::Key_O, Qt::Key_R, Qt::Key_K}) {
+            for (auto type : {platform::cg::keyDown, platform::cg::keyUp}) {
+                platform::cg::Event e;
+                e.type = type;
+                e.setIntegerField(platform::cg::fieldKeyboardKeycode, platform::appkit::keyCodeOf(key));
+                platform::appkit::deliverEvent(0, e);
+            }
+        }
+        alert.press(0);
+    });
+    EXPECT_EQ(ui::NamePrompt::ask("Tab name", std::nullopt, "Untitled"), std::optional<std::string>("work"));
 }

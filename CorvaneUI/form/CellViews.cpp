@@ -1,0 +1,42 @@
+#include "CorvaneUI/form/CellViews.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableWidget>
+
+#include <algorithm>
+
+namespace corvane::ui {
+
+CellViews::CellViews(QTableWidget* table, int column, std::function<QWidget*(int row)> make)
+    : QObject(table), table_(table), viewport_(table->viewport()), column_(column), make_(std::move(make)) {
+    connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fill(); });
+    viewport_->installEventFilter(this);
+}
+
+void CellViews::fill() {
+    const int rowHeight = std::max(1, table_->verticalHeader()->defaultSectionSize());
+    const int first = std::max(0, table_->rowAt(0));
+    // Before the first layout the viewport has no height yet; the table's own is at least as tall.
+    const int height = std::max(table_->viewport()->height(), table_->height());
+    const int end = std::min(table_->rowCount(), first + height / rowHeight + 2);
+    for (int row = first; row < end; ++row) {
+        if (table_->cellWidget(row, column_)) {
+            continue;
+        }
+        if (QWidget* view = make_(row)) {
+            table_->setCellWidget(row, column_, view);
+        }
+    }
+}
+
+bool CellViews::eventFilter(QObject* watched, QEvent* event) {
+    // Also called while the table goes: nothing of it is asked but on a resize.
+    if (event->type() == QEvent::Resize && watched == viewport_) {
+        fill();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace corvane::ui

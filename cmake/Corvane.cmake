@@ -66,6 +66,7 @@ set(CORVANE_UNITY_ALONE
     tests/ax/WindowServerViewDesktopTest.cpp
     tests/core/common/UuidTest.cpp
     tests/core/decide/AutoGroupDecisionTest.cpp
+    tests/core/decide/WindowEligibilityTest.cpp
     tests/core/install/MoveToApplicationsTest.cpp
     tests/core/log/DebugFlagTest.cpp
     tests/core/log/SlowLogTest.cpp

@@ -88,8 +88,10 @@ set(CORVANE_UNITY_ALONE
     tests/desk/ImageBuffersTest.cpp
     tests/platform/DesktopInputTest.cpp
     tests/platform/DesktopTest.cpp
+    tests/platform/DesktopWindowServerTest.cpp
     tests/platform/EventTest.cpp
     tests/platform/ValueTest.cpp
+    tests/platform/system/ChildProcessTest.cpp
     tests/ui/finder/TabFinderTest.cpp
     tests/ui/settings/RuleListEditorTest.cpp
     tests/ui/settings/SettingsGeneralPaneTest.cpp

@@ -14,14 +14,17 @@ class ProgressIndicatorTest : public AppkitFixture {
 protected:
     void SetUp() override {
         AppkitFixture::SetUp();
+        // Made once the fixture has made the application: a widget needs it.
+        indicator_ = std::make_unique<ProgressIndicator>();
         window =
             std::make_unique<appkit::Window>(appkit::Rect{300, 300, 40, 40}, appkit::StyleMask::borderless);
-        window->setContentView(&indicator);
+        window->setContentView(indicator_.get());
         window->orderFrontRegardless();
         desk->runUntilIdle();
     }
     void TearDown() override {
         window.reset();
+        indicator_.reset();
         AppkitFixture::TearDown();
     }
     QImage shown() {
@@ -29,14 +32,14 @@ protected:
         return window->image().copy();
     }
 
-    ProgressIndicator indicator;
+    std::unique_ptr<ProgressIndicator> indicator_;
     std::unique_ptr<appkit::Window> window;
 };
 
 } // namespace
 
 TEST_F(ProgressIndicatorTest, ItTurnsOnThePlatformClockWhileAnimatingAndStandsStillAfter) {
-    indicator.startAnimation();
+    indicator_->startAnimation();
     const QImage first = shown();
     desk->advance(ProgressIndicator::stepTime);
     const QImage second = shown();
@@ -44,8 +47,8 @@ TEST_F(ProgressIndicatorTest, ItTurnsOnThePlatformClockWhileAnimatingAndStandsSt
     desk->advance(ProgressIndicator::stepTime * (ProgressIndicator::spokes - 1));
     EXPECT_EQ(shown(), first) << "a whole turn brings it back";
 
-    indicator.stopAnimation();
+    indicator_->stopAnimation();
     desk->advance(ProgressIndicator::stepTime * 3);
     EXPECT_EQ(shown(), first);
-    EXPECT_FALSE(indicator.isAnimating());
+    EXPECT_FALSE(indicator_->isAnimating());
 }

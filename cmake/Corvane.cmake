@@ -85,6 +85,7 @@ set(CORVANE_UNITY_ALONE
     tests/core/store/SettingsTest.cpp
     tests/core/store/StateFileWriterTest.cpp
     tests/core/store/StoredFileTest.cpp
+    tests/desk/DeskViewTest.cpp
     tests/desk/ImageBuffersTest.cpp
     tests/platform/DesktopInputTest.cpp
     tests/platform/DesktopTest.cpp
@@ -155,6 +156,16 @@ function(corvane_test)
         target_link_libraries(${ARG_NAME} PRIVATE corvane_test_support)
     endif()
     corvane_warnings(${ARG_NAME})
-    gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    corvane_test_suites(${ARG_NAME})
+endfunction()
+
+# One ctest test per GoogleTest suite of the program, found when ctest runs (cmake/GTestSuites.cmake).
+function(corvane_test_suites target)
+    set(_include ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+    file(GENERATE OUTPUT ${_include} CONTENT "set(_exe \"$<TARGET_FILE:${target}>\")
+set(_program ${target})
+set(_environment QT_QPA_PLATFORM=offscreen)
+include(\"${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake\")
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
 endfunction()

@@ -31,9 +31,7 @@ private:
 inline constexpr std::int64_t fixedNowSeconds = 1700000000;
 inline const std::chrono::system_clock::time_point fixedNow{std::chrono::seconds(fixedNowSeconds)};
 
-inline std::filesystem::path fixture(const std::string& name) {
-    return std::filesystem::path(CORVANE_TEST_FIXTURES) / name;
-}
+std::filesystem::path fixture(const std::string& name);
 
 inline std::string fixtureText(const std::string& name) {
     auto text = readFile(fixture(name));

@@ -1,5 +1,7 @@
 #include "support/TempHome.h"
 
+#include "core/log/EventLog.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -21,6 +23,8 @@ TempHome::TempHome() {
 }
 
 TempHome::~TempHome() {
+    // The event log keeps its file open: a later test's home would otherwise get its lines written here.
+    core::EventLog::closeFile();
     if (previous_) {
         ::setenv("HOME", previous_->c_str(), 1);
     } else {

@@ -13,6 +13,7 @@
 #include "platform/dispatch/Dispatch.h"
 
 #include <QBoxLayout>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <set>
 
 namespace corvane::ui {
@@ -34,6 +36,10 @@ namespace {
 
 constexpr int noteSpacing = 8;
 constexpr double noteWidth = 320;
+// Space between a cell's edges and the hint drawn in it.
+constexpr int hintInset = 4;
+// Space the field of a cell being edited keeps between its edges and its text.
+constexpr int fieldMargin = 2;
 
 // Title and group cells: an empty title shows "Any window" in the placeholder colour; the editor is a
 // plain field with the same placeholder.
@@ -65,9 +71,10 @@ public:
             painter->setPen(appkit::systemColor(appkit::SystemColor::tertiaryLabel)
                                 .resolved(appkit::effectiveAppearance(option.widget)));
             painter->setFont(option.font);
-            painter->drawText(option.rect.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                              appkit::truncated(localized("app.rules.anyTitle"), option.font,
-                                                option.rect.width() - 8, appkit::Truncation::tail));
+            painter->drawText(
+                option.rect.adjusted(hintInset, 0, -hintInset, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                appkit::truncated(localized("app.rules.anyTitle"), option.font,
+                                  option.rect.width() - 2 * hintInset, appkit::Truncation::tail));
             painter->restore();
         }
     }
@@ -88,6 +95,18 @@ QString trimmedSpacesAndTabs(const QString& text) {
     return text.mid(start, end - start);
 }
 
+// A column's width: its usual one, or more where the language's words need it. The title and the "any
+// window" hint of the title column are read whole, drawn or in the field of a cell being edited.
+int columnWidth(const QTableWidget& table, int column) {
+    int width =
+        std::max(RuleListEditor::columns[column].width, table.horizontalHeader()->sectionSizeHint(column));
+    if (column == RuleListEditor::titleColumn) {
+        const int hint = QFontMetrics(table.font()).horizontalAdvance(localized("app.rules.anyTitle"));
+        width = std::max(width, hint + 2 * (hintInset + fieldMargin));
+    }
+    return width;
+}
+
 } // namespace
 
 RuleListEditor::RuleListEditor(std::vector<core::GroupRule> rules,
@@ -101,7 +120,7 @@ RuleListEditor::RuleListEditor(std::vector<core::GroupRule> rules,
     }
     table_->setHorizontalHeaderLabels(titles);
     for (int i = 0; i < int(std::size(columns)); ++i) {
-        table_->setColumnWidth(i, columns[i].width);
+        table_->setColumnWidth(i, columnWidth(*table_, i));
     }
     table_->horizontalHeader()->setSectionsClickable(false);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);

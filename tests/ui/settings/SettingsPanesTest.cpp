@@ -1,16 +1,20 @@
 #include "SettingsFixture.h"
 
 #include "CorvaneUI/form/Form.h"
+#include "CorvaneUI/form/InterfaceLanguage.h"
 #include "CorvaneUI/settings/AppListEditor.h"
 #include "CorvaneUI/settings/RuleListEditor.h"
 #include "core/text/L10n.h"
 #include "platform/appkit/Accessibility.h"
+#include "platform/appkit/Drawing.h"
 #include "platform/appkit/Menu.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSlider>
 #include <QTableWidget>
 #include <QToolButton>
@@ -149,6 +153,43 @@ TEST_F(SettingsPanesTest, UntickingTheOnlyModifierTicksItAgainWithABeep) {
     EXPECT_TRUE(option->isChecked());
     EXPECT_EQ(desk->beeps(), beeps + 1);
     EXPECT_EQ(changes, 0);
+}
+
+// A rule without a title reads "any window" in its title cell, drawn and in the field of a new rule being
+// typed; the column's title reads whole above it. Japanese words are wider than the column's usual width.
+TEST_F(SettingsPanesTest, TheRuleTitleColumnShowsItsTitleAndHintWholeInEveryLanguage) {
+    for (const auto language : {core::Language::en, core::Language::de, core::Language::ja}) {
+        ui::adoptInterfaceLanguage(language);
+        preset([](core::Settings& s) { s.rules = {{"com.example.mail", "", "Mail"}}; });
+        open(Pane::grouping);
+        auto* rules = test::descendant<ui::RuleListEditor>(controller->paneView());
+        ASSERT_NE(rules, nullptr);
+        auto& table = rules->table();
+        const int column = ui::RuleListEditor::titleColumn;
+        const QString hint = ui::localized("app.rules.anyTitle");
+        const int width = table.columnWidth(column);
+        // As the cell draws it: 4 points inside either edge.
+        EXPECT_EQ(
+            platform::appkit::truncated(hint, table.font(), width - 8, platform::appkit::Truncation::tail)
+                .toStdString(),
+            hint.toStdString())
+            << core::toString(language) << ": a column " << width << " wide";
+        EXPECT_GE(table.horizontalHeader()->sectionSize(column),
+                  table.horizontalHeader()->sectionSizeHint(column))
+            << core::toString(language) << ": the column's title is cut";
+
+        rules->add("com.example.notes");
+        desk->runUntilIdle();
+        auto* field = table.viewport()->findChild<QLineEdit*>();
+        ASSERT_TRUE(field && field->isVisible()) << core::toString(language);
+        ASSERT_EQ(field->placeholderText(), hint);
+        // The field keeps 2 points between its edges and its text.
+        EXPECT_EQ(field->fontMetrics().elidedText(hint, Qt::ElideRight, field->width() - 4).toStdString(),
+                  hint.toStdString())
+            << core::toString(language) << ": a field " << field->width() << " wide";
+        controller.reset();
+    }
+    ui::adoptInterfaceLanguage(core::Language::system);
 }
 
 TEST_F(SettingsPanesTest, TheShortcutsPaneShowsAndStoresItsSwitchesAndList) {

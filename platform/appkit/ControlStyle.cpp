@@ -8,6 +8,7 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
+#include <algorithm>
 #include <memory>
 
 namespace platform::appkit {
@@ -16,6 +17,8 @@ namespace {
 
 constexpr double checkBoxRadius = 3.5;
 constexpr double defaultButtonRadius = 4;
+// Room between a push button's edges and its title.
+constexpr int buttonTitleInset = 12;
 
 bool isDark(const QWidget* widget) {
     return effectiveAppearance(widget) == Appearance::darkAqua;
@@ -141,6 +144,16 @@ void ControlStyle::drawComplexControl(ComplexControl control, const QStyleOption
         }
     }
     QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+QSize ControlStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                                     const QWidget* widget) const {
+    QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    if (type == CT_PushButton && button && !button->text.isEmpty()) {
+        size.setWidth(std::max(size.width(), contents.width() + 2 * buttonTitleInset));
+    }
+    return size;
 }
 
 } // namespace platform::appkit

@@ -3,11 +3,15 @@
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/KeyCodes.h"
 #include "platform/appkit/SystemColor.h"
+#include "platform/appkit/TextLanguage.h"
 
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -237,4 +241,52 @@ TEST_F(AlertTest, TheButtonReturnPressesIsDrawnInTheAccentColour) {
         EXPECT_LT(distance(inside(0), accent), 60) << "the default button";
         EXPECT_GT(distance(inside(1), accent), 200) << "the other one";
     }
+}
+
+// A button's title keeps room at both ends, whatever its length: a long title (the move offer's, Japanese
+// widest) made the button no wider than the title itself, its first and last letters on the edges.
+TEST_F(AlertTest, AButtonsTitleKeepsRoomAtBothEndsInEveryLanguage) {
+    const struct {
+        const char* language;
+        const char* move;
+        const char* later;
+    } cases[] = {
+        {"en", "Move to Applications Folder", "Later"},
+        {"de", "In den Ordner „Programme“ bewegen", "Später"},
+        {"ja", "“アプリケーション”フォルダに移動", "後で"},
+    };
+    for (const auto& c : cases) {
+        appkit::setTextLanguage(c.language);
+        Alert alert;
+        alert.messageText = "Corvane";
+        alert.addButton(c.move);
+        alert.addButton(c.later);
+        alert.layout();
+        alert.show();
+        alert.window().display();
+        const QColor accent =
+            appkit::systemColor(appkit::SystemColor::accent).resolved(appkit::Appearance::aqua);
+        const auto frame = *alert.buttonFrame(0);
+        const auto window = alert.window().serverFrame();
+        // The default button's title is the only thing drawn on its accent fill: the columns from either
+        // edge to the first letter, on the rows the letters cross.
+        double left = frame.width();
+        double right = frame.width();
+        for (double y = frame.midY() - 4; y <= frame.midY() + 4; ++y) {
+            for (double x = 1; x < frame.width() - 1; ++x) {
+                const QColor seen =
+                    pixel(alert.window(), frame.minX() - window.minX() + x, y - window.minY());
+                if (std::abs(seen.red() - accent.red()) + std::abs(seen.green() - accent.green()) +
+                        std::abs(seen.blue() - accent.blue()) >
+                    120) {
+                    left = std::min(left, x);
+                    right = std::min(right, frame.width() - x);
+                }
+            }
+        }
+        EXPECT_GE(left, 8) << c.language << ": the title starts " << left << " points inside the button";
+        EXPECT_GE(right, 8) << c.language << ": the title ends " << right << " points inside the button";
+        alert.window().close();
+    }
+    appkit::setTextLanguage("");
 }

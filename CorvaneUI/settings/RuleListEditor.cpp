@@ -52,6 +52,14 @@ public:
         auto* field = new QLineEdit(parent);
         field->setFrame(false);
         field->setFont(option.font);
+        // Opaque, as a field being edited in a cell is on the system: the table's own background is clear
+        // for its stripes, and the row's selection behind a clear field left the faint hint unreadable.
+        QPalette palette = field->palette();
+        palette.setColor(QPalette::Base, appkit::systemColor(appkit::SystemColor::textBackground)
+                                             .resolved(appkit::effectiveAppearance(parent)));
+        field->setPalette(palette);
+        field->setAutoFillBackground(true);
+        field->setBackgroundRole(QPalette::Base);
         if (index.column() == RuleListEditor::titleColumn) {
             field->setPlaceholderText(localized("app.rules.anyTitle"));
         }

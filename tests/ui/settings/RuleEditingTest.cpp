@@ -2,9 +2,11 @@
 #include "SettingsFixture.h"
 
 #include "CorvaneUI/settings/RuleListEditor.h"
+#include "platform/appkit/Appearance.h"
 #include "platform/appkit/Application.h"
 #include "platform/appkit/KeyCodes.h"
 #include "platform/appkit/Menu.h"
+#include "platform/appkit/SystemColor.h"
 #include "platform/appkit/WindowHost.h"
 #include "platform/workspace/Workspace.h"
 
@@ -218,6 +220,45 @@ TEST_F(RuleEditingTest, TheTitleCellShowsTheTypedTextWithoutThePlaceholderUnderI
         }
     }
     EXPECT_EQ(differing, 0);
+}
+
+// The new rule's row is selected while its title is typed: the field shows the hint and the typed text on
+// a field's own background, not on the row's selection colour, where the hint's faint grey did not read.
+TEST_F(RuleEditingTest, TheTitleBeingTypedReadsOnTheFieldsOwnBackgroundInBothAppearances) {
+    for (const auto look : {appkit::Appearance::aqua, appkit::Appearance::darkAqua}) {
+        open(Pane::grouping);
+        controller->window().setAppearance(look);
+        desk->runUntilIdle();
+        addRuleForMail();
+        controller->window().display();
+
+        auto& table = editor().table();
+        ASSERT_TRUE(table.selectionModel()->isRowSelected(table.rowCount() - 1));
+        const QRect cell =
+            table.visualRect(table.model()->index(table.rowCount() - 1, RuleListEditor::titleColumn));
+        const Point from = onScreen(table.viewport(), cell.topLeft());
+        const Rect frame = controller->window().serverFrame();
+        const QImage& image = controller->window().image();
+        const double scale = image.devicePixelRatio();
+        const auto at = [&](double x, double y) {
+            return image.pixelColor(int((from.x - frame.x() + x) * scale),
+                                    int((from.y - frame.y() + y) * scale));
+        };
+        // Past the hint's end, halfway down.
+        EXPECT_EQ(
+            at(cell.width() - 6, cell.height() / 2.0).name().toStdString(),
+            appkit::systemColor(appkit::SystemColor::textBackground).resolved(look).name().toStdString())
+            << (look == appkit::Appearance::darkAqua ? "dark" : "light");
+        int hint = 0;
+        for (double x = 4; x < cell.width() / 2.0; x += 0.5) {
+            if (at(x, cell.height() / 2.0) != at(cell.width() - 6, cell.height() / 2.0)) {
+                ++hint;
+            }
+        }
+        EXPECT_GT(hint, 0) << (look == appkit::Appearance::darkAqua ? "dark" : "light") << ": the hint shows";
+        type({Qt::Key_Escape});
+        controller.reset();
+    }
 }
 
 } // namespace

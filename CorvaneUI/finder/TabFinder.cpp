@@ -164,6 +164,7 @@ TabFinder::TabFinder(std::vector<TabFinderEntry> entries) : entries_(std::move(e
     appkit::setAccessibility(
         table_, appkit::AccessibilityElement{.role = "AXTable", .label = core::L10n::t("tabBar.tabs")});
     QObject::connect(table_, &QTableWidget::cellDoubleClicked, [this] { pickSelected(); });
+    QObject::connect(table_, &QTableWidget::itemSelectionChanged, [this] { showSelection(); });
 
     empty_ = new QLabel(text("tabFinder.none"), view.get());
 
@@ -228,6 +229,7 @@ void TabFinder::reload() {
         table_->setCellWidget(int(row), 0, rowView(entries_[std::size_t(shown_[row])]));
     }
     empty_->setVisible(shown_.empty());
+    showSelection();
 }
 
 void TabFinder::select(int row) {
@@ -238,6 +240,28 @@ void TabFinder::select(int row) {
     const int clamped = std::clamp(row, 0, int(shown_.size()) - 1);
     table_->selectRow(clamped);
     table_->scrollTo(table_->model()->index(clamped, 0));
+}
+
+void TabFinder::showSelection() {
+    // On the selection's accent fill both lines are white, as the system draws a selected row's text: the
+    // secondary grey of the detail, and the label colour's translucent white in the dark appearance, do
+    // not read on it. Palettes only: a style sheet taken off again leaves the application's colours.
+    const int selected = selectedRow();
+    const auto colour = [this](appkit::SystemColor c) { return appkit::systemColor(c).resolved(table_); };
+    for (int row = 0; row < table_->rowCount(); ++row) {
+        auto* cell = table_->cellWidget(row, 0);
+        if (!cell) {
+            continue;
+        }
+        for (auto* label : cell->findChildren<QLabel*>()) {
+            const bool detail = label->objectName() == QLatin1String("detail");
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, row == selected ? QColor(Qt::white)
+                                                   : detail ? colour(appkit::SystemColor::secondaryLabel)
+                                                            : colour(appkit::SystemColor::label));
+            label->setPalette(palette);
+        }
+    }
 }
 
 int TabFinder::selectedRow() const {
@@ -301,7 +325,7 @@ QWidget* TabFinder::rowView(const TabFinderEntry& entry) const {
     labels->setSpacing(titleDetailSpacing);
     labels->addWidget(rowLabel(title, appkit::systemFont(systemFontSize), textWidth));
     auto* detail = rowLabel(entry.detail, appkit::systemFont(smallSystemFontSize), textWidth);
-    detail->setStyleSheet(secondaryTextStyle(table_));
+    detail->setObjectName(QStringLiteral("detail"));
     labels->addWidget(detail);
     stack->addLayout(labels, 1);
     stack->setAlignment(labels, Qt::AlignVCenter);

@@ -68,6 +68,8 @@ private:
     void reload();
     // The view and its rows in the colours of the window's appearance.
     void refreshAppearance();
+    // The rows' texts in the colours of their selection state.
+    void showSelection();
     void windowWillClose();
     QWidget* rowView(const TabFinderEntry& entry) const;
 

@@ -7,11 +7,16 @@
 #include "platform/appkit/WindowHost.h"
 #include "platform/workspace/Workspace.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace corvane;
 using ui::TabFinder;
@@ -275,4 +280,64 @@ TEST_F(TabFinderTest, InDarkModeTheFieldAndTheTitlesAreDrawnInDarkColoursAndFoll
                   .lightnessF(),
               0.9);
     EXPECT_EQ(finder->selectedRow(), 0) << "the selection stays through the switch";
+}
+
+namespace {
+
+// The contrast of two colours as the accessibility guidelines measure it (1 to 21).
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double x = luminance(a);
+    const double y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The strongest contrast between the view's text and the background it shows at its right end.
+double textContrast(const TabFinder& finder, const QWidget& view) {
+    const QColor background = shownAt(finder, view, {view.width() - 2, view.height() / 2});
+    double strongest = 1;
+    for (int y = 0; y < view.height(); ++y) {
+        for (int x = 0; x < view.width(); ++x) {
+            strongest = std::max(strongest, contrast(shownAt(finder, view, {x, y}), background));
+        }
+    }
+    return strongest;
+}
+
+} // namespace
+
+// The selected row is filled with the accent colour: its title and its detail line (the application and
+// group) read on it in both appearances; the detail's grey was lost on the blue of the light appearance.
+TEST_F(TabFinderTest, TheSelectedRowsTitleAndDetailReadOnTheSelectionInBothAppearances) {
+    for (const bool dark : {false, true}) {
+        desk->setDarkAppearance(dark);
+        desk->runUntilIdle();
+        open();
+        key(Qt::Key_Down);
+        // The rows made before the last are let go of when the main loop turns, which these tests have none
+        // of.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        finder->window().display();
+        ASSERT_EQ(finder->selectedRow(), 1);
+        for (const int row : {0, 1}) {
+            auto* cell = finder->table().cellWidget(row, 0);
+            ASSERT_TRUE(cell);
+            const auto labels = cell->findChildren<QLabel*>();
+            ASSERT_EQ(labels.size(), 2);
+            for (auto* label : labels) {
+                // The guidelines' least contrast for large text; white on the dark appearance's accent, as
+                // drawn here, barely exceeds it.
+                EXPECT_GE(textContrast(*finder, *label), 3.0)
+                    << (dark ? "dark" : "light") << ", row " << row << ": " << label->text().toStdString();
+            }
+        }
+        finder.reset();
+    }
+    desk->setDarkAppearance(false);
+    desk->runUntilIdle();
 }

@@ -58,8 +58,11 @@ QFont systemFont(double pointSize, SymbolWeight weight) {
 
 QFont monospacedDigitFont(double pointSize, SymbolWeight weight) {
     // The system face, whose figures already share one width: a fixed-pitch face would draw the key
-    // symbols beside the digits from a fallback font, smaller than the letters.
-    return systemFont(pointSize, weight);
+    // symbols beside the digits from a fallback font, smaller than the letters. The system face alone,
+    // whatever the interface language: a Japanese face draws the backslash key as a yen sign.
+    QFont font = systemFont(pointSize, weight);
+    font.setFamilies({systemFamily()});
+    return font;
 }
 
 QString truncated(const QString& text, const QFont& font, double width, Truncation truncation) {

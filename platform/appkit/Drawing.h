@@ -17,7 +17,8 @@ namespace platform::appkit {
 QFont::Weight fontWeight(SymbolWeight weight);
 // The system font at a point size and weight.
 QFont systemFont(double pointSize, SymbolWeight weight = SymbolWeight::regular);
-// The system font whose digits all have the same width (counters and times that must not jitter).
+// The system font whose digits all have the same width (counters and times that must not jitter), in the
+// system face whatever the interface language (key symbols).
 QFont monospacedDigitFont(double pointSize, SymbolWeight weight = SymbolWeight::regular);
 
 enum class Truncation { head, middle, tail };

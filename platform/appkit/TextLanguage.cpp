@@ -72,6 +72,10 @@ const std::string& textLanguage() {
     return language();
 }
 
+QString systemFamily() {
+    return QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
+}
+
 QStringList textFamilies() {
     if (!QCoreApplication::instance()) {
         return {};
@@ -82,8 +86,7 @@ QStringList textFamilies() {
     if (found != known.end()) {
         return found->second;
     }
-    // The face the system font resolves to (its family name may be an alias such as "Sans Serif").
-    QStringList families{QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family()};
+    QStringList families{systemFamily()};
     if (const auto tag = ideographTag(language())) {
         // The language's face first, Latin letters included, as the system's own face for such a language
         // is: a face after the first is asked only once per process for a missing character, whatever

@@ -16,6 +16,10 @@ namespace platform::appkit {
 void setTextLanguage(std::string_view language);
 const std::string& textLanguage();
 
+// The system's own face (its family name may be an alias such as "Sans Serif", resolved), whatever the
+// language: for text that is no language's words, such as key symbols.
+QString systemFamily();
+
 // The families a font of the interface is looked up in, in order: for a language with ideographs of its
 // own the face the font configuration prefers for it, then the system face.
 QStringList textFamilies();

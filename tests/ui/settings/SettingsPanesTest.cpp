@@ -13,8 +13,10 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSlider>
 #include <QTableWidget>
 #include <QToolButton>
@@ -142,6 +144,59 @@ TEST_F(SettingsPanesTest, TheKeyGridFollowsTheShortcutSettings) {
     const auto* spoken = platform::appkit::accessibility(
         static_cast<QGridLayout*>(controller->shortcutList()->layout())->itemAt(0)->widget());
     EXPECT_EQ(spoken->label, "Control Option Command →");
+}
+
+namespace {
+
+// Whether the font draws the backslash as a backslash: a slanted stroke, whose dark run along any row is
+// short beside its height; the yen sign a Japanese face draws instead crosses its middle with two bars.
+bool drawsBackslash(const QFont& font) {
+    QImage image(64, 64, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("\\"));
+    }
+    int top = image.height();
+    int bottom = -1;
+    int longestRun = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                longestRun = std::max(longestRun, ++run);
+            } else {
+                run = 0;
+            }
+        }
+    }
+    return bottom >= top && longestRun * 3 < bottom - top + 1;
+}
+
+} // namespace
+
+// The split view's key is the backslash in every language: Japanese faces draw that character as a yen
+// sign, so the keys are drawn from the system's face, as key symbols are.
+TEST_F(SettingsPanesTest, TheSplitViewKeyReadsAsABackslashInEveryLanguage) {
+    for (const auto language : {core::Language::en, core::Language::de, core::Language::ja}) {
+        ui::adoptInterfaceLanguage(language);
+        open(Pane::shortcuts);
+        QLabel* split = nullptr;
+        for (auto* label : controller->shortcutList()->findChildren<QLabel*>(QStringLiteral("keys"))) {
+            if (label->isVisibleTo(controller->shortcutList()) && label->text().endsWith(u'\\')) {
+                split = label;
+            }
+        }
+        ASSERT_NE(split, nullptr) << core::toString(language);
+        EXPECT_TRUE(drawsBackslash(split->font()))
+            << core::toString(language) << ": the backslash is drawn as ¥";
+        controller.reset();
+    }
+    ui::adoptInterfaceLanguage(core::Language::system);
 }
 
 TEST_F(SettingsPanesTest, UntickingTheOnlyModifierTicksItAgainWithABeep) {

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <gtest/gtest.h>
 
@@ -165,4 +167,38 @@ TEST_F(ReportFormTest, pickingFilesOpensAPanelInTheLanguageThatTheFormGoesOnBesi
     key(Qt::Key_Escape);
     EXPECT_FALSE(form.filePanel()->isShown()) << "Escape cancels the panel";
     EXPECT_EQ(form.files(), two) << "and changes nothing";
+}
+
+// The refusal names the limit, 20 MB: wrapped to the form's width it never leaves the number at the end of
+// one line and its unit at the start of the next (German did).
+TEST_F(ReportFormTest, theRefusalKeepsTheSizeLimitWithItsUnitOnOneLine) {
+    for (const auto language : core::allLanguages) {
+        ui::adoptInterfaceLanguage(language);
+        ui::ReportForm form;
+        form.show();
+        form.attach(files(6, 10, "six"));
+        const QLabel* status = nullptr;
+        for (auto* label : form.findChildren<QLabel*>()) {
+            if (label->text() == form.statusText()) {
+                status = label;
+            }
+        }
+        ASSERT_TRUE(status) << core::toString(language);
+        QTextLayout layout(status->text(), status->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        std::vector<QString> lines;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(status->contentsRect().width());
+            lines.push_back(status->text().mid(line.textStart(), line.textLength()).trimmed());
+        }
+        layout.endLayout();
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+            EXPECT_FALSE(lines[i].endsWith(QStringLiteral("20")))
+                << core::toString(language) << ": \"" << lines[i].toStdString() << "\" / \""
+                << lines[i + 1].toStdString() << "\"";
+        }
+    }
 }

@@ -8,6 +8,8 @@
 #include <QPainter>
 
 #include <cmath>
+#include <map>
+#include <utility>
 
 namespace platform::appkit {
 
@@ -42,12 +44,38 @@ QFont::Weight fontWeight(SymbolWeight weight) {
 }
 
 namespace {
+// Whether the face has a style at least that heavy.
+bool hasWeight(const QString& face, QFont::Weight weight) {
+    static std::map<std::pair<QString, int>, bool> known;
+    const auto key = std::make_pair(face, int(weight));
+    if (const auto found = known.find(key); found != known.end()) {
+        return found->second;
+    }
+    bool has = false;
+    for (const QString& style : QFontDatabase::styles(face)) {
+        has = has || QFontDatabase::weight(face, style) >= weight;
+    }
+    known.emplace(key, has);
+    return has;
+}
+
+// The weight asked of the font system. A face of a single weight (the Japanese ones) is drawn heavier only
+// when bold is asked for: a semibold heading is asked as bold there, or it draws as plain as the text
+// under it.
+QFont::Weight drawnWeight(const QStringList& families, QFont::Weight weight) {
+    if (weight == QFont::DemiBold && !families.isEmpty() && !hasWeight(families.front(), weight)) {
+        return QFont::Bold;
+    }
+    return weight;
+}
+
 QFont sizedFont(QFontDatabase::SystemFont kind, double pointSize, SymbolWeight weight) {
     QFont font = QFontDatabase::systemFont(kind);
-    font.setFamilies(textFamilies());
+    const QStringList families = textFamilies();
+    font.setFamilies(families);
     // Points of the window server are the painter's units, so the size goes in as pixels.
     font.setPixelSize(std::max(1, int(std::lround(pointSize))));
-    font.setWeight(fontWeight(weight));
+    font.setWeight(drawnWeight(families, fontWeight(weight)));
     return font;
 }
 } // namespace

@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -43,4 +45,44 @@ TEST_F(TextLanguageTest, JapaneseIdeographsAreDrawnFromAJapaneseFace) {
     EXPECT_NE(drawn("ja"), drawn("zh-Hans")) << "the same characters in the forms of each language";
     appkit::setTextLanguage("en");
     EXPECT_EQ(appkit::textFamilies().size(), 1);
+}
+
+namespace {
+
+// The dark pixels of a text drawn black on white in the font.
+int ink(const QString& text, const QFont& font) {
+    QImage image(600, 80, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(image.rect(), Qt::AlignCenter, text);
+    }
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+// Headings (section captions, the onboarding titles, menu section headers) are semibold: heavier than the
+// text under them in every language, also where the language's face has a single weight (Japanese), which
+// the font system makes heavier only when bold is asked for.
+TEST_F(TextLanguageTest, ASemiboldHeadingIsHeavierThanRegularTextInEveryLanguage) {
+    const struct {
+        const char* language;
+        const char* heading;
+    } cases[] = {{"en", "Welcome to Corvane"}, {"de", "Willkommen bei Corvane"}, {"ja", "Corvaneへようこそ"}};
+    for (const auto& c : cases) {
+        appkit::setTextLanguage(c.language);
+        const QString heading = QString::fromUtf8(c.heading);
+        const int regular = ink(heading, appkit::systemFont(22));
+        const int semibold = ink(heading, appkit::systemFont(22, appkit::SymbolWeight::semibold));
+        EXPECT_GT(semibold, regular * 11 / 10) << c.language << ": " << semibold << " against " << regular;
+    }
 }

@@ -7,6 +7,7 @@
 #include "platform/appkit/Drawing.h"
 #include "platform/appkit/SystemColor.h"
 
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -25,6 +26,7 @@ namespace {
 
 constexpr double smallFontSize = 11;
 constexpr double regularFontSize = 13;
+constexpr int buttonSpacing = 6;
 
 QString text(std::string_view key) {
     return QString::fromStdString(L10n::t(key));
@@ -72,14 +74,23 @@ ReportForm::ReportForm() {
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     text_->setAccessibleName(text("app.report.notePrompt"));
 
-    auto* row = new QHBoxLayout;
     auto* attachButton = new QPushButton(text("app.report.attach"));
     clear_ = new QPushButton(text("app.report.clear"));
+    // The alert around the form is laid out before any pick: the place of the button that appears after
+    // one is kept while it is hidden, beside the attach button where both fit the form's width, else under
+    // it. A row that grew when it appeared ran past the alert's edge.
+    QSizePolicy kept = clear_->sizePolicy();
+    kept.setRetainSizeWhenHidden(true);
+    clear_->setSizePolicy(kept);
     clear_->hide();
+    const bool sideBySide =
+        attachButton->sizeHint().width() + buttonSpacing + clear_->sizeHint().width() <= width;
+    QBoxLayout* row = sideBySide ? static_cast<QBoxLayout*>(new QHBoxLayout) : new QVBoxLayout;
+    row->setSpacing(buttonSpacing);
     connect(attachButton, &QPushButton::clicked, this, [this] { pick(); });
     connect(clear_, &QPushButton::clicked, this, [this] { removeAll(); });
-    row->addWidget(attachButton);
-    row->addWidget(clear_);
+    row->addWidget(attachButton, 0, Qt::AlignLeft);
+    row->addWidget(clear_, 0, Qt::AlignLeft);
     row->addStretch();
 
     status_ = new QLabel;

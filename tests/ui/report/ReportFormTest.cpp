@@ -202,3 +202,24 @@ TEST_F(ReportFormTest, theRefusalKeepsTheSizeLimitWithItsUnitOnOneLine) {
         }
     }
 }
+
+// The alert around the form is laid out before any pick. The button that removes the attachments appears
+// after one: in every language it stays inside the form's width, and the form keeps its size (German's two
+// buttons side by side are wider than the form).
+TEST_F(ReportFormTest, theAttachmentButtonsStayInsideTheFormWhenTheRemoveButtonAppears) {
+    for (const auto language : core::allLanguages) {
+        ui::adoptInterfaceLanguage(language);
+        ui::ReportForm form;
+        form.show();
+        const QSize before = form.size();
+        form.attach(files(2, 100, "two"));
+        ASSERT_TRUE(form.offersClear()) << core::toString(language);
+        form.adjustSize();
+        EXPECT_EQ(form.size().width(), before.width()) << core::toString(language);
+        EXPECT_EQ(form.size().height(), before.height()) << core::toString(language);
+        for (auto* button : form.findChildren<QPushButton*>()) {
+            EXPECT_LE(button->geometry().right(), ui::ReportForm::width - 1)
+                << core::toString(language) << ": " << button->text().toStdString();
+        }
+    }
+}

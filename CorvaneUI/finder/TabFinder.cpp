@@ -255,10 +255,13 @@ void TabFinder::showSelection() {
         }
         for (auto* label : cell->findChildren<QLabel*>()) {
             const bool detail = label->objectName() == QLatin1String("detail");
+            const QColor text = row == selected ? QColor(Qt::white)
+                                : detail        ? colour(appkit::SystemColor::secondaryLabel)
+                                                : colour(appkit::SystemColor::label);
+            // Text as well: a label over a table's viewport may take its text role from there.
             QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText, row == selected ? QColor(Qt::white)
-                                                   : detail ? colour(appkit::SystemColor::secondaryLabel)
-                                                            : colour(appkit::SystemColor::label));
+            palette.setColor(QPalette::WindowText, text);
+            palette.setColor(QPalette::Text, text);
             label->setPalette(palette);
         }
     }

@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPalette>
 #include <QScrollBar>
 #include <QTableWidget>
 
@@ -12,6 +14,8 @@ namespace corvane::ui {
 CellViews::CellViews(QTableWidget* table, int column, std::function<QWidget*(int row)> make)
     : QObject(table), table_(table), viewport_(table->viewport()), column_(column), make_(std::move(make)) {
     connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fill(); });
+    connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { showSelection(); });
     viewport_->installEventFilter(this);
 }
 
@@ -27,6 +31,29 @@ void CellViews::fill() {
         }
         if (QWidget* view = make_(row)) {
             table_->setCellWidget(row, column_, view);
+        }
+    }
+    showSelection();
+}
+
+void CellViews::showSelection() {
+    const auto* selection = table_->selectionModel();
+    for (int row = 0; row < table_->rowCount(); ++row) {
+        auto* view = table_->cellWidget(row, column_);
+        if (!view) {
+            continue;
+        }
+        if (selection->isRowSelected(row, QModelIndex())) {
+            // Text as well as WindowText: a label over the table's viewport takes its background role,
+            // and with it the text role, from there.
+            const QColor selected = table_->palette().color(QPalette::HighlightedText);
+            QPalette palette;
+            palette.setColor(QPalette::WindowText, selected);
+            palette.setColor(QPalette::Text, selected);
+            view->setPalette(palette);
+        } else {
+            // Back to the table's colours, which follow the appearance.
+            view->setPalette(QPalette());
         }
     }
 }

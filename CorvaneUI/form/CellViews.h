@@ -11,7 +11,8 @@ namespace corvane::ui {
 
 // The views of one column of a table, made only for the rows in view and for the rows that scroll into
 // it: a list of hundreds of applications opens without making views for rows nobody sees. `make` may
-// answer nullptr for a row that has none. The table owns it. Main thread only.
+// answer nullptr for a row that has none. A selected row's views draw their text in the selected text
+// colour, as the table draws its own cells on the selection's fill. The table owns it. Main thread only.
 class CellViews : public QObject {
 public:
     CellViews(QTableWidget* table, int column, std::function<QWidget*(int row)> make);
@@ -23,6 +24,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The views' text colour follows their row's selection.
+    void showSelection();
+
     QTableWidget* table_;
     QWidget* viewport_;
     int column_;

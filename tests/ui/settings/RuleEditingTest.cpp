@@ -10,6 +10,8 @@
 #include "platform/appkit/WindowHost.h"
 #include "platform/workspace/Workspace.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace corvane;
@@ -257,6 +260,45 @@ TEST_F(RuleEditingTest, TheTitleBeingTypedReadsOnTheFieldsOwnBackgroundInBothApp
         }
         EXPECT_GT(hint, 0) << (look == appkit::Appearance::darkAqua ? "dark" : "light") << ": the hint shows";
         type({Qt::Key_Escape});
+        controller.reset();
+    }
+}
+
+// The selected row's application name is drawn in the selected text colour, as the group name beside it
+// is, not in the label colour of the rows around it.
+TEST_F(RuleEditingTest, TheSelectedRowsApplicationNameIsDrawnLikeTheRestOfTheRow) {
+    for (const auto look : {appkit::Appearance::aqua, appkit::Appearance::darkAqua}) {
+        open(Pane::grouping);
+        controller->window().setAppearance(look);
+        desk->runUntilIdle();
+        addRuleForMail();
+        type({Qt::Key_Return});
+        // The views of the rows before the reload are let go of when the main loop turns, which these tests
+        // have none of.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        controller->window().display();
+
+        auto& table = editor().table();
+        const int row = table.rowCount() - 1;
+        ASSERT_TRUE(table.selectionModel()->isRowSelected(row, QModelIndex()));
+        auto* cell = table.cellWidget(row, RuleListEditor::appColumn);
+        ASSERT_TRUE(cell);
+        auto* name = cell->findChild<QLabel*>(QStringLiteral("name"));
+        ASSERT_TRUE(name);
+        const Point from = onScreen(name, {0, 0});
+        const Rect frame = controller->window().serverFrame();
+        const QImage& image = controller->window().image();
+        const double scale = image.devicePixelRatio();
+        double lightest = 0;
+        for (double y = 0; y < name->height(); y += 0.5) {
+            for (double x = 0; x < name->width(); x += 0.5) {
+                lightest = std::max(lightest, double(image
+                                                         .pixelColor(int((from.x - frame.x() + x) * scale),
+                                                                     int((from.y - frame.y() + y) * scale))
+                                                         .lightnessF()));
+            }
+        }
+        EXPECT_GT(lightest, 0.95) << (look == appkit::Appearance::darkAqua ? "dark" : "light");
         controller.reset();
     }
 }

@@ -81,8 +81,12 @@ TEST_F(TextLanguageTest, ASemiboldHeadingIsHeavierThanRegularTextInEveryLanguage
     for (const auto& c : cases) {
         appkit::setTextLanguage(c.language);
         const QString heading = QString::fromUtf8(c.heading);
-        const int regular = ink(heading, appkit::systemFont(22));
-        const int semibold = ink(heading, appkit::systemFont(22, appkit::SymbolWeight::semibold));
-        EXPECT_GT(semibold, regular * 11 / 10) << c.language << ": " << semibold << " against " << regular;
+        // A section's caption and an onboarding title.
+        for (const double size : {11.0, 22.0}) {
+            const int regular = ink(heading, appkit::systemFont(size));
+            const int semibold = ink(heading, appkit::systemFont(size, appkit::SymbolWeight::semibold));
+            EXPECT_GT(semibold, regular * 11 / 10)
+                << c.language << " at " << size << ": " << semibold << " against " << regular;
+        }
     }
 }

@@ -7,6 +7,7 @@
 // Runs on a simulated desktop of its own (virtual time, offscreen).
 #include "SettingsPictures.h"
 
+#include "CorvaneUI/form/InterfaceLanguage.h"
 #include "CorvaneUI/strip/DropPreview.h"
 #include "CorvaneUI/strip/TabStripView.h"
 #include "platform/Backend.h"
@@ -121,23 +122,27 @@ bool renderStrip(sim::Desktop& desk, const Scene& scene, const QDir& folder) {
     return ok;
 }
 
+// The drop preview's hint is the one text of the strip's windows: drawn in each language.
 bool renderPreviews(sim::Desktop& desk, const QDir& folder) {
     bool ok = true;
-    for (const auto appearance : {appkit::Appearance::aqua, appkit::Appearance::darkAqua}) {
-        for (const bool group : {false, true}) {
-            auto preview = ui::DropPreview::make();
-            preview->show({200, 150, 520, 360}, group);
-            preview->panel()->setAppearance(appearance);
-            desk.advance(std::chrono::milliseconds(300));
-            desk.runUntilIdle();
-            preview->panel()->display();
-            std::string name = group ? "drop-preview-group" : "drop-preview-window";
-            if (appearance == appkit::Appearance::darkAqua) {
-                name += "-dark";
+    for (const auto language : pictureLanguages) {
+        ui::adoptInterfaceLanguage(language);
+        for (const auto appearance : pictureAppearances) {
+            for (const bool group : {false, true}) {
+                auto preview = ui::DropPreview::make();
+                preview->show({200, 150, 520, 360}, group);
+                preview->panel()->setAppearance(appearance);
+                desk.advance(std::chrono::milliseconds(300));
+                desk.runUntilIdle();
+                preview->panel()->display();
+                ok = savePicture(preview->panel()->image(), folder,
+                                 pictureName(group ? "drop-preview-group" : "drop-preview-window", language,
+                                             appearance)) &&
+                     ok;
             }
-            ok = savePicture(preview->panel()->image(), folder, name) && ok;
         }
     }
+    ui::adoptInterfaceLanguage(core::Language::system);
     return ok;
 }
 

@@ -37,22 +37,55 @@ std::optional<std::string_view> ideographTag(std::string_view language) {
     return std::nullopt;
 }
 
-// The sans-serif face the font configuration picks for text in that language.
+// A font's property as text, empty where it has none.
+QString fontText(FcPattern* font, const char* property) {
+    FcChar8* value = nullptr;
+    return FcPatternGetString(font, property, 0, &value) == FcResultMatch && value
+               ? QString::fromUtf8(reinterpret_cast<const char*>(value))
+               : QString();
+}
+
+bool proportional(FcPattern* font) {
+    int spacing = FC_PROPORTIONAL;
+    FcPatternGetInteger(font, FC_SPACING, 0, &spacing);
+    return spacing == FC_PROPORTIONAL;
+}
+
+// The sans-serif face the font configuration picks for text in that language. Where that is a fixed-width
+// face, whose Latin letters look typed, the same maker's proportional face for the language is taken instead:
+// another maker's could draw the ideographs in another language's forms.
 QString preferredFace(std::string_view tag) {
-    QString face;
-    FcPattern* pattern = FcPatternCreate();
     const std::string lang(tag);
+    const auto* langText = reinterpret_cast<const FcChar8*>(lang.c_str());
+    FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(lang.c_str()));
+    FcPatternAddString(pattern, FC_LANG, langText);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
+    QString face;
     FcResult result = FcResultNoMatch;
-    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-        FcChar8* family = nullptr;
-        if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch && family) {
-            face = QString::fromUtf8(reinterpret_cast<const char*>(family));
+    if (FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result)) {
+        FcPattern* first = nullptr;
+        for (int i = 0; i < sorted->nfont; ++i) {
+            FcPattern* font = sorted->fonts[i];
+            FcLangSet* langs = nullptr;
+            if (FcPatternGetLangSet(font, FC_LANG, 0, &langs) != FcResultMatch ||
+                FcLangSetHasLang(langs, langText) != FcLangEqual || fontText(font, FC_FAMILY).isEmpty()) {
+                continue;
+            }
+            if (!first) {
+                first = font;
+                face = fontText(font, FC_FAMILY);
+            }
+            if (proportional(first)) {
+                break;
+            }
+            if (proportional(font) && fontText(font, FC_FOUNDRY) == fontText(first, FC_FOUNDRY)) {
+                face = fontText(font, FC_FAMILY);
+                break;
+            }
         }
-        FcPatternDestroy(match);
+        FcFontSetDestroy(sorted);
     }
     FcPatternDestroy(pattern);
     return face;

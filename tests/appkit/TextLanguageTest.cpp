@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -45,6 +46,15 @@ TEST_F(TextLanguageTest, JapaneseIdeographsAreDrawnFromAJapaneseFace) {
     EXPECT_NE(drawn("ja"), drawn("zh-Hans")) << "the same characters in the forms of each language";
     appkit::setTextLanguage("en");
     EXPECT_EQ(appkit::textFamilies().size(), 1);
+}
+
+// Latin words in a Japanese window (application names, "Safari", "OK") read as in any other window: the
+// language's face is a proportional one where the system has one.
+TEST_F(TextLanguageTest, LatinLettersInJapaneseTextAreProportional) {
+    appkit::setTextLanguage("ja");
+    const QFontMetricsF metrics(appkit::systemFont(13));
+    EXPECT_LT(metrics.horizontalAdvance("iiii"), metrics.horizontalAdvance("MMMM") * 0.6)
+        << appkit::textFamilies().front().toStdString();
 }
 
 namespace {

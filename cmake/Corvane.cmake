@@ -117,6 +117,12 @@ function(corvane_unity target)
     endforeach()
 endfunction()
 
+# Sources that spell their own path (test assertions, assert) name it relative to the clone: a batch includes its
+# sources by absolute path, so each clone's compile would differ from the cached one.
+function(corvane_relative_file_names target)
+    target_compile_options(${target} PRIVATE -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+endfunction()
+
 # corvane_module(NAME <target> [DIR <folder>] [SUBDIRS ...] [DEPS ...]): a static library of every source in
 # the folder and its sub-folders. With SUBDIRS, only the folder itself and the named sub-folders (with theirs)
 # count, for a folder whose other sub-folders build targets of their own.
@@ -156,6 +162,7 @@ function(corvane_test)
         target_link_libraries(${ARG_NAME} PRIVATE corvane_test_support)
     endif()
     corvane_warnings(${ARG_NAME})
+    corvane_relative_file_names(${ARG_NAME})
     corvane_test_suites(${ARG_NAME})
 endfunction()
 

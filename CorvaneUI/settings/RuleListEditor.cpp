@@ -69,7 +69,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         QStyledItemDelegate::paint(painter, option, index);
-        // The open editor is transparent and shows its own placeholder, or the text typed over it.
+        // The open editor, over the cell, shows its own placeholder or the text typed in it.
         const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
         if (view && view->indexWidget(index)) {
             return;
